@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zemlo {
+
+// The totals of one run. 64-bit, so that a file of more than 2^31 lines is counted right.
+struct LineCounters {
+    std::int64_t checkedLines = 0; // every line read, also the lines that get no class
+    std::int64_t commentedLines = 0;
+    std::int64_t emptyLines = 0;
+    std::int64_t programLines = 0;
+
+    friend bool operator==(const LineCounters&, const LineCounters&) = default;
+};
+
+} // namespace zemlo

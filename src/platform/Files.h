@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/TextSink.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace zemlo {
+
+// Standard output and standard error may go to a closed pipe: a write there must fail
+// and be skipped like any other failed write, not end the process.
+void ignoreBrokenPipes();
+
+// A file opened for appending in text mode. Its text is collected and goes out with one
+// write when the file is closed, so that runs sharing a log never interleave their
+// entries. A log that cannot be opened or written drops its text, silently: the tool has
+// never reported a failed log.
+class LogFile final : public TextSink {
+public:
+    // Creates the file when it is absent; existing contents are never touched.
+    explicit LogFile(const std::string& name);
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    ~LogFile();
+
+    void write(std::string_view text) override;
+    void close();
+
+private:
+    int fileDescriptor_;
+    std::string text_;
+};
+
+// A file opened for reading, raw: the text-mode rules are applied by TextModeLines.
+class InputFile {
+public:
+    // Empty when the file cannot be opened for reading; a folder cannot.
+    static std::optional<InputFile> open(const std::string& name);
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile();
+
+    // Reads up to size bytes; 0 at the end of the file and when it can be read no further.
+    std::size_t read(char* buffer, std::size_t size);
+
+private:
+    explicit InputFile(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
+
+    int fileDescriptor_;
+};
+
+} // namespace zemlo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/TextSink.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace zemlo {
+
+// When a stream's bytes go out.
+enum class FlushPolicy {
+    EveryWrite, // standard error: every message at once
+    EveryLine,  // a terminal: every line as soon as it ends
+    WhenFull,   // a file or a pipe: in blocks, the bytes and their order unchanged
+};
+
+// A text-mode output stream on an open file descriptor: every LF goes out as CR LF. A
+// stream can name another one that is flushed before anything is written to it, so that
+// standard output reaches the console ahead of whatever standard error says next. A write
+// that fails puts the stream into its error state: it then drops everything, silently,
+// because the tool reports no failure of its own output.
+class TextOutput final : public TextSink {
+public:
+    TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst = nullptr);
+    TextOutput(const TextOutput&) = delete;
+    TextOutput& operator=(const TextOutput&) = delete;
+    ~TextOutput();
+
+    void write(std::string_view text) override;
+    void flush();
+    bool failed() const { return failed_; }
+
+    // Where the stream should go out in blocks: not on a terminal.
+    static FlushPolicy policyFor(int fileDescriptor);
+
+private:
+    void put(std::string_view bytes);
+
+    static constexpr std::size_t CAPACITY = 64 * 1024;
+
+    int fileDescriptor_;
+    FlushPolicy policy_;
+    TextOutput* flushedFirst_;
+    bool failed_ = false;
+    std::size_t used_ = 0;
+    char buffer_[CAPACITY];
+};
+
+} // namespace zemlo

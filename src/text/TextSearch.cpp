@@ -1,0 +1,58 @@
+#include "text/TextSearch.h"
+
+#include <cstring>
+
+namespace zemlo {
+
+std::int32_t findChar(char character, std::string_view text, std::int32_t end, std::int32_t start) {
+    if (end - start < 1)
+        return NOT_FOUND;
+    const char* first = text.data() + start;
+    const void* hit = std::memchr(first, character, static_cast<std::size_t>(end - start));
+    if (hit == nullptr)
+        return NOT_FOUND;
+    return start + static_cast<std::int32_t>(static_cast<const char*>(hit) - first);
+}
+
+std::int32_t firstNonBlank(std::string_view text, std::int32_t end, std::int32_t start) {
+    for (std::int32_t position = start; position < end; ++position) {
+        const char c = text[static_cast<std::size_t>(position)];
+        if (c != ' ' && c != '\t')
+            return position;
+    }
+    return NOT_FOUND;
+}
+
+std::int32_t findText(std::string_view pattern, std::int32_t patternLength, std::string_view text,
+                      std::int32_t textLength) {
+    if (patternLength > textLength)
+        return NOT_FOUND;
+    std::int32_t i = 0; // position in text
+    std::int32_t j = 0; // position in pattern
+    bool partialMatch = false;
+    bool mismatch = false;
+    while (j < patternLength && i < textLength) {
+        if (pattern[static_cast<std::size_t>(j)] == text[static_cast<std::size_t>(i)]) {
+            if (!partialMatch) {
+                partialMatch = true;
+            } else if (j == patternLength - 1) {
+                mismatch = false;
+                break;
+            }
+            ++j;
+            ++i;
+            continue;
+        }
+        if (partialMatch) {
+            partialMatch = false;
+            j = 0;
+        }
+        mismatch = true;
+        ++i;
+    }
+    if (mismatch)
+        return NOT_FOUND;
+    return i + 1 - patternLength;
+}
+
+} // namespace zemlo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zemlo {
+
+// The three routines through which the classifiers look into a line. Positions are 0-based
+// and refer to the whole text; NOT_FOUND means nothing was found. Ranges run from start up
+// to, not including, end, and the caller keeps 0 <= start and end <= text.size(); a range
+// with end - start < 1 is empty and yields NOT_FOUND without reading a byte. Every byte is
+// an ordinary character, NUL included: nothing stops a search but its bound.
+inline constexpr std::int32_t NOT_FOUND = -1;
+
+// The first position in [start, end) that holds character.
+std::int32_t findChar(char character, std::string_view text, std::int32_t end, std::int32_t start);
+
+// The first position in [start, end) that holds neither a space nor a tab.
+std::int32_t firstNonBlank(std::string_view text, std::int32_t end, std::int32_t start);
+
+// Where a single forward scan of text[0, textLength) completes pattern[0, patternLength).
+// The scan never backs up: when a partial match breaks, the next byte is compared with the
+// pattern's first byte, and neither the breaking byte nor any byte of the broken match is
+// tried again as a start. So "*/" is found after an odd run of "*" only ("***/" yes, "**/"
+// no), and "comment" is passed over in "ccomment". The classifiers' results depend on it.
+// patternLength is at least 2; single characters go through findChar.
+std::int32_t findText(std::string_view pattern, std::int32_t patternLength, std::string_view text,
+                      std::int32_t textLength);
+
+} // namespace zemlo
