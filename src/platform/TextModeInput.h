@@ -22,7 +22,7 @@ namespace zemlo {
 // Pieces are passed to the callback as views into the block or into a small buffer of the
 // splitter's own, valid during the call only. Memory stays the same however long a line is.
 class TextModeLines {
-public:
+  public:
     // Hands the pieces completed by block to onPiece. Returns false once a 0x1A byte has
     // ended the input: later blocks are not looked at. Call finish afterwards.
     template <class OnPiece> bool feed(std::string_view block, OnPiece&& onPiece);
@@ -30,14 +30,15 @@ public:
     // The input is over: hands on the last line, when it had no line feed.
     template <class OnPiece> void finish(OnPiece&& onPiece);
 
-private:
+  private:
     template <class OnPiece>
     void splitCompleteLine(std::string_view line, bool mayHoldNul, OnPiece& onPiece);
     template <class OnPiece> void appendUnfinished(std::string_view bytes, OnPiece& onPiece);
     template <class OnPiece> void appendToPending(std::string_view bytes, OnPiece& onPiece);
     template <class OnPiece> void emitPending(OnPiece& onPiece);
 
-    template <class OnPiece> static void emit(std::string_view piece, bool mayHoldNul, OnPiece& onPiece) {
+    template <class OnPiece>
+    static void emit(std::string_view piece, bool mayHoldNul, OnPiece& onPiece) {
         if (mayHoldNul)
             piece = piece.substr(0, piece.find('\0'));
         onPiece(piece);
@@ -67,7 +68,8 @@ template <class OnPiece> bool TextModeLines::feed(std::string_view block, OnPiec
             appendUnfinished(block.substr(lineStart), onPiece);
             break;
         }
-        const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - block.data());
+        const auto lineEnd =
+            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - block.data());
         const std::string_view line = block.substr(lineStart, lineEnd - lineStart);
         if (hasPending()) {
             appendUnfinished(line, onPiece);

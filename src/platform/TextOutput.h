@@ -9,9 +9,8 @@ namespace zemlo {
 
 // When a stream's bytes go out.
 enum class FlushPolicy {
-    EveryWrite, // standard error: every message at once
-    EveryLine,  // a terminal: every line as soon as it ends
-    WhenFull,   // a file or a pipe: in blocks, the bytes and their order unchanged
+    EveryLine, // a terminal, and standard error: every line as soon as it ends
+    WhenFull,  // a file or a pipe: in blocks, the bytes and their order unchanged
 };
 
 // A text-mode output stream on an open file descriptor: every LF goes out as CR LF. A
@@ -20,7 +19,7 @@ enum class FlushPolicy {
 // that fails puts the stream into its error state: it then drops everything, silently,
 // because the tool reports no failure of its own output.
 class TextOutput final : public TextSink {
-public:
+  public:
     TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst = nullptr);
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
@@ -30,10 +29,10 @@ public:
     void flush();
     bool failed() const { return failed_; }
 
-    // Where the stream should go out in blocks: not on a terminal.
+    // Every line at once on a terminal, in blocks elsewhere.
     static FlushPolicy policyFor(int fileDescriptor);
 
-private:
+  private:
     void put(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;

@@ -1,0 +1,66 @@
+#include "platform/TextOutput.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace zemlo {
+
+TextOutput::TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst)
+    : fileDescriptor_(fileDescriptor), policy_(policy), flushedFirst_(flushedFirst) {}
+
+TextOutput::~TextOutput() {
+    flush();
+}
+
+FlushPolicy TextOutput::policyFor(int fileDescriptor) {
+    return isatty(fileDescriptor) == 1 ? FlushPolicy::EveryLine : FlushPolicy::WhenFull;
+}
+
+void TextOutput::write(std::string_view text) {
+    if (flushedFirst_ != nullptr)
+        flushedFirst_->flush();
+    while (!text.empty()) {
+        const std::size_t lineFeed = text.find('\n');
+        if (lineFeed == std::string_view::npos) {
+            put(text);
+            return;
+        }
+        put(text.substr(0, lineFeed));
+        put("\r\n");
+        if (policy_ == FlushPolicy::EveryLine)
+            flush();
+        text.remove_prefix(lineFeed + 1);
+    }
+}
+
+void TextOutput::put(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == CAPACITY)
+            flush();
+        const std::size_t room = CAPACITY - used_;
+        const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(buffer_ + used_, bytes.data(), taken);
+        used_ += taken;
+        bytes.remove_prefix(taken);
+    }
+}
+
+void TextOutput::flush() {
+    const char* next = buffer_;
+    std::size_t left = failed_ ? 0 : used_;
+    used_ = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fileDescriptor_, next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
+            return;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace zemlo
