@@ -1,0 +1,72 @@
+// The three text helpers agree with plain reference scans and never leave their bounds.
+#include "FuzzSinks.h"
+#include "text/TextSearch.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+using namespace zemlo;
+
+namespace {
+
+std::int32_t referenceFindChar(char c, std::string_view text, std::int32_t end, std::int32_t start) {
+    for (std::int32_t i = start; i < end; ++i)
+        if (text[static_cast<std::size_t>(i)] == c)
+            return i;
+    return -1;
+}
+
+std::int32_t referenceFirstNonBlank(std::string_view text, std::int32_t end, std::int32_t start) {
+    for (std::int32_t i = start; i < end; ++i)
+        if (text[static_cast<std::size_t>(i)] != ' ' && text[static_cast<std::size_t>(i)] != '\t')
+            return i;
+    return -1;
+}
+
+// The scan without back-up, told differently: a match may start only at a byte that is
+// compared with the pattern's first byte, that is, one not inside a broken partial match.
+std::int32_t referenceFindText(std::string_view pattern, std::string_view text) {
+    std::size_t i = 0;
+    while (i + pattern.size() <= text.size()) {
+        std::size_t matched = 0;
+        while (matched < pattern.size() && text[i + matched] == pattern[matched])
+            ++matched;
+        if (matched == pattern.size())
+            return static_cast<std::int32_t>(i);
+        i += matched == 0 ? 1 : matched + 1; // the breaking byte is not retried either
+    }
+    return -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3 || size > 2048)
+        return 0;
+    const char character = static_cast<char>(data[0]);
+    const std::size_t patternLength = 2 + data[1] % 7;
+    if (size < 2 + patternLength)
+        return 0;
+    const auto pattern = std::make_unique<char[]>(patternLength);
+    std::copy(data + 2, data + 2 + patternLength, pattern.get());
+    const std::size_t textLength = size - 2 - patternLength;
+    const auto text = std::make_unique<char[]>(textLength == 0 ? 1 : textLength);
+    std::copy(data + 2 + patternLength, data + size, text.get());
+    const std::string_view textView(text.get(), textLength);
+    const std::string_view patternView(pattern.get(), patternLength);
+    const auto n = static_cast<std::int32_t>(textLength);
+
+    for (std::int32_t start = 0; start <= n + 1; start += 1 + n / 16) {
+        for (std::int32_t end = 0; end <= n; end += 1 + n / 16) {
+            fuzz::require(findChar(character, textView, end, start) ==
+                          referenceFindChar(character, textView, end, start));
+            fuzz::require(firstNonBlank(textView, end, start) ==
+                          referenceFirstNonBlank(textView, end, start));
+        }
+    }
+    const std::int32_t found =
+        findText(patternView, static_cast<std::int32_t>(patternLength), textView, n);
+    fuzz::require(found == referenceFindText(patternView, textView));
+    return 0;
+}
