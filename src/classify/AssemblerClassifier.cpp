@@ -22,9 +22,9 @@ constexpr std::string_view NESTING_ERROR_END = "enclosed block comment are not s
 
 } // namespace
 
-void classifyAssemblerLine(std::string_view line, LineCounters& counters, ClassifierState& state,
+void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
                            Console& console) {
-    const auto n = static_cast<std::int32_t>(line.size());
+    const std::int32_t n = line.length();
 
     // Row 1: only a line of length 0 is empty, inside a block too.
     if (n == 0) {
@@ -71,7 +71,7 @@ void classifyAssemblerLine(std::string_view line, LineCounters& counters, Classi
         state.inBlockComment = true;
         if (const std::int32_t delimiter = firstNonBlank(line, n, word + DELIMITER_OFFSET);
             delimiter != NOT_FOUND) {
-            state.blockDelimiter = line[static_cast<std::size_t>(delimiter)];
+            state.blockDelimiter = line[delimiter];
             LineBuilder()
                 .text(OPENING_TRACE)
                 .byte(state.blockDelimiter)

@@ -3,8 +3,7 @@
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "common/TextSink.h"
-
-#include <string_view>
+#include "text/Line.h"
 
 namespace zemlo {
 
@@ -12,7 +11,7 @@ namespace zemlo {
 // commentedLines, emptyLines and programLines, and carries the block state in state. The
 // line has no line end and counters.checkedLines, already counting it, is its number in the
 // traces (on console.output) and the messages (on console.error).
-void classifyAssemblerLine(std::string_view line, LineCounters& counters, ClassifierState& state,
+void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
                            Console& console);
 
 } // namespace zemlo

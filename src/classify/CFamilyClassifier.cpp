@@ -13,8 +13,8 @@ constexpr std::string_view BLOCK_CLOSING = "*/";
 constexpr std::string_view BLOCK_END_TRACE = "$$$\n";
 constexpr std::string_view BLOCK_END_SECOND_TRACE = "@@@\n";
 
-bool holds(std::string_view line, std::string_view pattern) {
-    const auto length = static_cast<std::int32_t>(line.size());
+bool holds(const Line& line, std::string_view pattern) {
+    const std::int32_t length = line.length();
     return findText(pattern, static_cast<std::int32_t>(pattern.size()), line, length) != NOT_FOUND;
 }
 
@@ -25,9 +25,9 @@ void openBlock(ClassifierState& state) {
 
 } // namespace
 
-void classifyCFamilyLine(std::string_view line, LineCounters& counters, ClassifierState& state,
+void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierState& state,
                          TextSink& output) {
-    const auto n = static_cast<std::int32_t>(line.size());
+    const std::int32_t n = line.length();
 
     // Rows 1 and 2: a line of length 0 belongs to whatever surrounds it.
     if (n == 0) {

@@ -3,8 +3,7 @@
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "common/TextSink.h"
-
-#include <string_view>
+#include "text/Line.h"
 
 namespace zemlo {
 
@@ -12,7 +11,7 @@ namespace zemlo {
 // emptyLines and programLines, and carries the block state in state. The line has no line
 // end and counters.checkedLines already counts it. When a block comment ends, writes the
 // trace lines "$$$" and "@@@" to output.
-void classifyCFamilyLine(std::string_view line, LineCounters& counters, ClassifierState& state,
+void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierState& state,
                          TextSink& output);
 
 } // namespace zemlo

@@ -14,7 +14,8 @@ namespace zemlo {
 // a summary line costs no allocation and goes out with one write. The line is for short
 // texts and numbers only; what would not fit is cut off rather than overrun the buffer.
 class LineBuilder {
-  public:
+public:
+    LineBuilder() {} // user-provided, so that the buffer is not zeroed first
     LineBuilder& text(std::string_view piece) {
         const std::size_t taken = piece.size() < room() ? piece.size() : room();
         std::memcpy(buffer_ + length_, piece.data(), taken);
@@ -40,7 +41,7 @@ class LineBuilder {
     std::string_view view() const { return {buffer_, length_}; }
     void writeTo(TextSink& sink) const { sink.write(view()); }
 
-  private:
+private:
     static constexpr std::size_t CAPACITY = 128;
 
     std::size_t room() const { return CAPACITY - length_; }

@@ -7,10 +7,10 @@ namespace zemlo {
 // Where a unit writes its text. A '\n' ends a line; the stream behind the sink decides
 // how a line end goes out (CR LF and a flush on the console, say).
 class TextSink {
-  public:
+public:
     virtual void write(std::string_view text) = 0;
 
-  protected:
+protected:
     ~TextSink() = default;
 };
 

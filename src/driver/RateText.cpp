@@ -28,7 +28,7 @@ char characterAt(std::string_view text, std::int32_t position) {
 // The digits read so far. It keeps room for the most digits a radix takes; a count beyond
 // that is still counted, so no radix fits and the text gives 0.
 class DigitList {
-  public:
+public:
     void append(std::int32_t digit) {
         if (count_ < MAX_BINARY_DIGITS)
             digits_[static_cast<std::size_t>(count_)] = digit;
@@ -52,7 +52,7 @@ class DigitList {
         return value;
     }
 
-  private:
+private:
     std::array<std::int32_t, MAX_BINARY_DIGITS> digits_{};
     std::int32_t count_ = 0;
     bool anyDigit_ = false;

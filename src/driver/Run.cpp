@@ -25,13 +25,14 @@ constexpr std::string_view INPUT_NOT_OPENED_START = "Error 1: input file";
 constexpr std::string_view INPUT_NOT_OPENED_END = "not found\n";
 
 // Large blocks keep the system calls few; the lines are classified where they lie.
-constexpr std::size_t INPUT_BLOCK_SIZE = 1024 * 1024;
+constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
 template <class ClassifyLine>
-void measure(InputFile& input, LineCounters& counters, ClassifyLine classifyLine) {
+void measure(InputFile& input, char lineCommentByte, LineCounters& counters,
+             ClassifyLine classifyLine) {
     const auto block = std::make_unique_for_overwrite<char[]>(INPUT_BLOCK_SIZE);
-    TextModeLines lines;
-    auto onLine = [&](std::string_view line) {
+    TextModeLines lines(lineCommentByte);
+    auto onLine = [&](const Line& line) {
         ++counters.checkedLines;
         classifyLine(line);
     };
@@ -46,14 +47,12 @@ void measure(InputFile& input, LineCounters& counters, ClassifyLine classifyLine
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
     ClassifierState state;
     if (mode == SourceMode::Assembler) {
-        measure(input, counters, [&](std::string_view line) {
-            classifyAssemblerLine(line, counters, state, console);
-        });
+        measure(input, ';', counters,
+                [&](const Line& line) { classifyAssemblerLine(line, counters, state, console); });
         return;
     }
-    measure(input, counters, [&](std::string_view line) {
-        classifyCFamilyLine(line, counters, state, console.output);
-    });
+    measure(input, '/', counters,
+            [&](const Line& line) { classifyCFamilyLine(line, counters, state, console.output); });
 }
 
 } // namespace

@@ -17,7 +17,7 @@ void ignoreBrokenPipes();
 // entries. A log that cannot be opened or written drops its text, silently: the tool has
 // never reported a failed log.
 class LogFile final : public TextSink {
-  public:
+public:
     // Creates the file when it is absent; existing contents are never touched.
     explicit LogFile(const std::string& name);
     LogFile(const LogFile&) = delete;
@@ -27,14 +27,14 @@ class LogFile final : public TextSink {
     void write(std::string_view text) override;
     void close();
 
-  private:
+private:
     int fileDescriptor_;
     std::string text_;
 };
 
 // A file opened for reading, raw: the text-mode rules are applied by TextModeLines.
 class InputFile {
-  public:
+public:
     // Empty when the file cannot be opened for reading; a folder cannot.
     static std::optional<InputFile> open(const std::string& name);
 
@@ -47,7 +47,7 @@ class InputFile {
     // Reads up to size bytes; 0 at the end of the file and when it can be read no further.
     std::size_t read(char* buffer, std::size_t size);
 
-  private:
+private:
     explicit InputFile(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
 
     int fileDescriptor_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/LineBuffer.h"
+#include "text/ByteIndex.h"
+#include "text/Line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +21,13 @@ namespace zemlo {
 //   line feed alone);
 // - a last line without a line feed is a piece like any other; an empty file gives none;
 // - a piece's text ends at its first NUL byte.
-// Pieces are passed to the callback as views into the block or into a small buffer of the
-// splitter's own, valid during the call only. Memory stays the same however long a line is.
+// Pieces are passed to the callback as Lines that view the block or a small buffer of the
+// splitter's own, valid during the call only; a piece in the block comes with the block's
+// index, built for keyByte. Memory stays the same however long a line is.
 class TextModeLines {
-  public:
+public:
+    explicit TextModeLines(char keyByte) : index_(keyByte) {}
+
     // Hands the pieces completed by block to onPiece. Returns false once a 0x1A byte has
     // ended the input: later blocks are not looked at. Call finish afterwards.
     template <class OnPiece> bool feed(std::string_view block, OnPiece&& onPiece);
@@ -30,22 +35,18 @@ class TextModeLines {
     // The input is over: hands on the last line, when it had no line feed.
     template <class OnPiece> void finish(OnPiece&& onPiece);
 
-  private:
+private:
+    template <class OnPiece> void feedIndexed(std::string_view part, OnPiece& onPiece);
     template <class OnPiece>
-    void splitCompleteLine(std::string_view line, bool mayHoldNul, OnPiece& onPiece);
+    void splitCompleteLine(std::string_view part, std::size_t lineStart, std::size_t lineEnd,
+                           bool mayHoldNul, OnPiece& onPiece);
     template <class OnPiece> void appendUnfinished(std::string_view bytes, OnPiece& onPiece);
     template <class OnPiece> void appendToPending(std::string_view bytes, OnPiece& onPiece);
     template <class OnPiece> void emitPending(OnPiece& onPiece);
 
-    template <class OnPiece>
-    static void emit(std::string_view piece, bool mayHoldNul, OnPiece& onPiece) {
-        if (mayHoldNul)
-            piece = piece.substr(0, piece.find('\0'));
-        onPiece(piece);
-    }
-
     bool hasPending() const { return pendingLength_ > 0 || heldCarriageReturn_; }
 
+    ByteIndex index_;
     char pending_[MAX_PIECE_LENGTH];
     std::size_t pendingLength_ = 0;
     bool heldCarriageReturn_ = false; // the line so far ends in a CR that an LF may yet drop
@@ -59,28 +60,33 @@ template <class OnPiece> bool TextModeLines::feed(std::string_view block, OnPiec
         block = block.substr(0, endOfFile);
         ended_ = true;
     }
-    const bool mayHoldNul = block.find('\0') != std::string_view::npos;
+    while (!block.empty()) {
+        const std::string_view part = block.substr(0, ByteIndex::MAX_BLOCK_SIZE);
+        feedIndexed(part, onPiece);
+        block.remove_prefix(part.size());
+    }
+    return !ended_;
+}
+
+template <class OnPiece> void TextModeLines::feedIndexed(std::string_view part, OnPiece& onPiece) {
+    index_.build(part);
+    const bool mayHoldNul = part.find('\0') != std::string_view::npos;
     std::size_t lineStart = 0;
-    while (lineStart < block.size()) {
-        const void* lineFeed =
-            std::memchr(block.data() + lineStart, '\n', block.size() - lineStart);
-        if (lineFeed == nullptr) {
-            appendUnfinished(block.substr(lineStart), onPiece);
-            break;
+    while (lineStart < part.size()) {
+        const std::size_t lineEnd = index_.firstLineFeed(lineStart, part.size());
+        if (lineEnd == ByteIndex::NPOS) {
+            appendUnfinished(part.substr(lineStart), onPiece);
+            return;
         }
-        const auto lineEnd =
-            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - block.data());
-        const std::string_view line = block.substr(lineStart, lineEnd - lineStart);
         if (hasPending()) {
-            appendUnfinished(line, onPiece);
+            appendUnfinished(part.substr(lineStart, lineEnd - lineStart), onPiece);
             heldCarriageReturn_ = false; // it stood before this line feed
             emitPending(onPiece);
         } else {
-            splitCompleteLine(line, mayHoldNul, onPiece);
+            splitCompleteLine(part, lineStart, lineEnd, mayHoldNul, onPiece);
         }
         lineStart = lineEnd + 1;
     }
-    return !ended_;
 }
 
 template <class OnPiece> void TextModeLines::finish(OnPiece&& onPiece) {
@@ -92,15 +98,26 @@ template <class OnPiece> void TextModeLines::finish(OnPiece&& onPiece) {
         emitPending(onPiece);
 }
 
+// The common case: the whole line lies in the indexed part, and its pieces are handed on
+// where they stand.
 template <class OnPiece>
-void TextModeLines::splitCompleteLine(std::string_view line, bool mayHoldNul, OnPiece& onPiece) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    while (line.size() >= static_cast<std::size_t>(MAX_PIECE_LENGTH)) {
-        emit(line.substr(0, MAX_PIECE_LENGTH), mayHoldNul, onPiece);
-        line.remove_prefix(MAX_PIECE_LENGTH);
+void TextModeLines::splitCompleteLine(std::string_view part, std::size_t lineStart,
+                                      std::size_t lineEnd, bool mayHoldNul, OnPiece& onPiece) {
+    if (lineEnd > lineStart && part[lineEnd - 1] == '\r')
+        --lineEnd;
+    for (;;) {
+        const std::size_t length = lineEnd - lineStart < static_cast<std::size_t>(MAX_PIECE_LENGTH)
+                                       ? lineEnd - lineStart
+                                       : static_cast<std::size_t>(MAX_PIECE_LENGTH);
+        std::string_view piece = part.substr(lineStart, length);
+        if (mayHoldNul)
+            piece = piece.substr(0, piece.find('\0'));
+        onPiece(Line(piece, index_, lineStart));
+        // A full piece leaves the rest of the line, or its line feed alone, for the next one.
+        if (length < static_cast<std::size_t>(MAX_PIECE_LENGTH))
+            return;
+        lineStart += length;
     }
-    emit(line, mayHoldNul, onPiece); // empty after a full piece: the line feed's own piece
 }
 
 // Bytes of a line whose line feed has not been seen yet. A CR at their end is held back
@@ -134,9 +151,9 @@ void TextModeLines::appendToPending(std::string_view bytes, OnPiece& onPiece) {
 }
 
 template <class OnPiece> void TextModeLines::emitPending(OnPiece& onPiece) {
-    const std::string_view piece(pending_, pendingLength_);
+    std::string_view piece(pending_, pendingLength_);
     pendingLength_ = 0;
-    emit(piece, true, onPiece);
+    onPiece(Line(piece.substr(0, piece.find('\0'))));
 }
 
 } // namespace zemlo

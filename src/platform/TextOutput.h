@@ -19,7 +19,7 @@ enum class FlushPolicy {
 // that fails puts the stream into its error state: it then drops everything, silently,
 // because the tool reports no failure of its own output.
 class TextOutput final : public TextSink {
-  public:
+public:
     TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst = nullptr);
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
@@ -32,7 +32,7 @@ class TextOutput final : public TextSink {
     // Every line at once on a terminal, in blocks elsewhere.
     static FlushPolicy policyFor(int fileDescriptor);
 
-  private:
+private:
     void put(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;

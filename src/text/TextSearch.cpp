@@ -4,7 +4,8 @@
 
 namespace zemlo {
 
-std::int32_t findChar(char character, std::string_view text, std::int32_t end, std::int32_t start) {
+std::int32_t scanForChar(char character, std::string_view text, std::int32_t end,
+                         std::int32_t start) {
     if (end - start < 1)
         return NOT_FOUND;
     const char* first = text.data() + start;
@@ -14,7 +15,7 @@ std::int32_t findChar(char character, std::string_view text, std::int32_t end, s
     return start + static_cast<std::int32_t>(static_cast<const char*>(hit) - first);
 }
 
-std::int32_t firstNonBlank(std::string_view text, std::int32_t end, std::int32_t start) {
+std::int32_t scanForNonBlank(std::string_view text, std::int32_t end, std::int32_t start) {
     for (std::int32_t position = start; position < end; ++position) {
         const char c = text[static_cast<std::size_t>(position)];
         if (c != ' ' && c != '\t')
@@ -23,15 +24,26 @@ std::int32_t firstNonBlank(std::string_view text, std::int32_t end, std::int32_t
     return NOT_FOUND;
 }
 
-std::int32_t findText(std::string_view pattern, std::int32_t patternLength, std::string_view text,
+std::int32_t findText(std::string_view pattern, std::int32_t patternLength, const Line& line,
                       std::int32_t textLength) {
     if (patternLength > textLength)
         return NOT_FOUND;
+    const std::string_view text = line.text();
+    const char first = pattern[0];
     std::int32_t i = 0; // position in text
     std::int32_t j = 0; // position in pattern
     bool partialMatch = false;
     bool mismatch = false;
     while (j < patternLength && i < textLength) {
+        if (!partialMatch) {
+            // Bytes that are not the pattern's first one only fail to start a match: pass
+            // over them all at once.
+            const std::int32_t next = scanForChar(first, text, textLength, i);
+            if (next == NOT_FOUND)
+                return NOT_FOUND;
+            mismatch = mismatch || next > i;
+            i = next;
+        }
         if (pattern[static_cast<std::size_t>(j)] == text[static_cast<std::size_t>(i)]) {
             if (!partialMatch) {
                 partialMatch = true;

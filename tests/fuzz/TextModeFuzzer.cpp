@@ -13,12 +13,13 @@ namespace {
 std::vector<std::string> linesOf(std::string_view bytes, std::size_t firstSplit,
                                  std::size_t step) {
     std::vector<std::string> lines;
-    auto collect = [&](std::string_view line) {
-        fuzz::require(line.size() <= static_cast<std::size_t>(MAX_PIECE_LENGTH));
-        fuzz::require(line.find('\0') == std::string_view::npos);
-        lines.emplace_back(line);
+    auto collect = [&](const Line& line) {
+        const std::string_view text = line.text();
+        fuzz::require(text.size() <= static_cast<std::size_t>(MAX_PIECE_LENGTH));
+        fuzz::require(text.find('\0') == std::string_view::npos);
+        lines.emplace_back(text);
     };
-    TextModeLines reader;
+    TextModeLines reader(';');
     std::size_t position = 0;
     std::size_t blockLength = firstSplit;
     while (position < bytes.size()) {
