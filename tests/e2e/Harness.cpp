@@ -203,7 +203,8 @@ void checkCase(const Case& c) {
         const RunResult result = runZemlo(c.args, folder.pathOf(c.workDir), c.wiring);
         EXPECT_EQ(statusText(result.status), statusText(c.status));
         const bool stdoutCaptured =
-            c.wiring != Wiring::StdoutClosedPipe && c.wiring != Wiring::StdoutFull;
+            c.wiring != Wiring::StdoutClosedPipe && c.wiring != Wiring::StdoutFull &&
+            c.wiring != Wiring::StdoutClosedEarly;
         const bool stderrCaptured =
             c.wiring != Wiring::StderrClosedPipe && c.wiring != Wiring::StderrFull;
         if (stdoutCaptured) {

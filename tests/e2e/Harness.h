@@ -17,6 +17,7 @@ enum class Wiring {
     SeparatePipes,    // one pipe per stream, both captured
     OnePipe,          // both streams on one pipe, so the bytes show the order of the two
     StdoutClosedPipe, // standard output is a pipe whose read end was closed before the run
+    StdoutClosedEarly, // standard output is a pipe closed after its first 10 bytes, as by head
     StdoutFull,       // standard output is /dev/full: every write fails
     StderrClosedPipe,
     StderrFull,

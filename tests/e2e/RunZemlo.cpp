@@ -19,6 +19,8 @@ namespace zemlo::e2e {
 namespace {
 
 constexpr auto RUN_TIME_LIMIT = std::chrono::seconds(60);
+// What a reader such as `head -c 10` takes before it closes the pipe.
+constexpr std::size_t BYTES_READ_BEFORE_CLOSING = 10;
 
 struct Pipe {
     int readEnd = -1;
@@ -41,7 +43,7 @@ void closeIfOpen(int& fd) {
 }
 
 // Reads both pipes until both are at their end, so that neither can fill up and stall the run.
-void drain(int outFd, int errFd, pid_t pid, RunResult& result, bool& timedOut) {
+void drain(int& outFd, int errFd, pid_t pid, Wiring wiring, RunResult& result, bool& timedOut) {
     const auto deadline = std::chrono::steady_clock::now() + RUN_TIME_LIMIT;
     std::string* targets[2] = {&result.out, &result.err};
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
@@ -65,6 +67,11 @@ void drain(int outFd, int errFd, pid_t pid, RunResult& result, bool& timedOut) {
             const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 targets[i]->append(buffer, static_cast<std::size_t>(got));
+                if (i == 0 && wiring == Wiring::StdoutClosedEarly &&
+                    result.out.size() >= BYTES_READ_BEFORE_CLOSING) {
+                    closeIfOpen(outFd); // the tool's next writes meet a closed pipe
+                    fds[0].fd = -1;
+                }
                 continue;
             }
             if (got < 0 && errno == EINTR) {
@@ -155,7 +162,7 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
         return result;
     }
     bool timedOut = false;
-    drain(out.readEnd, err.readEnd, pid, result, timedOut);
+    drain(out.readEnd, err.readEnd, pid, wiring, result, timedOut);
     closeIfOpen(out.readEnd);
     closeIfOpen(err.readEnd);
     result.status = waitFor(pid, timedOut);

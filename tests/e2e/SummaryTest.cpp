@@ -134,8 +134,8 @@ TEST(Summary, EveryRunAppendsOneEntry) {
 
 TEST(Summary, ParallelRunsNeverInterleaveTheirEntries) {
     // prog.c and prog.h share prog.log; every entry must arrive whole.
-    constexpr int RUNNERS = 12;
-    constexpr int RUNS_EACH = 6;
+    constexpr int RUNNERS = 16;
+    constexpr int RUNS_EACH = 25;
     const CaseFolder folder;
     folder.write("prog.c", PROG_C);
     folder.write("prog.h", "#define A 1\n");

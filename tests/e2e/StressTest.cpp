@@ -1,0 +1,75 @@
+// Runs that push the tool's limits: output cut off early, a line far longer than any buffer,
+// and, on request, more lines than a 32-bit counter holds.
+
+#include "Harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace zemlo::e2e {
+namespace {
+
+// The largest resident size of any child waited for so far, in KiB.
+long peakChildMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Writes count copies of text to a new file without holding them all in memory.
+void writeRepeated(const std::string& path, const std::string& text, std::int64_t count) {
+    std::ofstream file(path, std::ios::binary);
+    const std::string chunk = repeat(text, 64 * 1024);
+    for (; count >= 64 * 1024; count -= 64 * 1024)
+        file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    for (; count > 0; --count)
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    ASSERT_TRUE(file.good()) << "cannot write " << path;
+}
+
+TEST(Stress, StandardOutputClosedEarlyLosesNoLogEntry) {
+    // Far more traces than a pipe holds, so the tool meets the closed pipe mid-run.
+    constexpr std::int64_t LINES = 100000;
+    const Counts counts{.commented = LINES, .checked = LINES};
+    checkCase({.name = "zemlo big.asm | head -c 10",
+               .args = {"big.asm"},
+               .files = {{"big.asm", repeat("; note\n", LINES)}},
+               .wiring = Wiring::StdoutClosedEarly,
+               .logs = {{"big.log", logEntry("big.asm", counts)}}});
+}
+
+TEST(Stress, MemoryStaysFlatOnALineOf200MiB) {
+    constexpr std::int64_t BYTES = 200LL * 1024 * 1024;
+    constexpr std::int64_t PIECES = (BYTES + 1022) / 1023; // the last piece is shorter
+    const CaseFolder folder;
+    folder.write("small.c", "x\n");
+    ASSERT_EQ(runZemlo({"small.c"}, folder.path()).status, 0);
+    const long smallRunPeak = peakChildMemory();
+
+    writeRepeated(folder.pathOf("long.c"), "x", BYTES);
+    const RunResult result = runZemlo({"long.c"}, folder.path());
+    EXPECT_EQ(result.status, 0);
+    const Counts counts{.program = PIECES, .checked = PIECES};
+    expectBytes("standard output", result.out, BANNER + consoleSummary(counts));
+    expectBytes("log", folder.read("long.log").value_or(""), logEntry("long.c", counts));
+    EXPECT_LT(peakChildMemory() - smallRunPeak, 2048) << "KiB more than for a two-byte file";
+}
+
+// Opt-in (the label "huge"): more than 2^31 lines, about 2 GiB on disk.
+TEST(Huge, MoreLinesThanA32BitCounterHolds) {
+    constexpr std::int64_t LINES = (std::int64_t{1} << 31) + 2;
+    const CaseFolder folder;
+    writeRepeated(folder.pathOf("many.c"), "\n", LINES);
+    const RunResult result = runZemlo({"-p", "many.c"}, folder.path());
+    EXPECT_EQ(result.status, 0);
+    const Counts counts{.empty = LINES, .checked = LINES};
+    expectBytes("standard output", result.out,
+                BANNER + consoleSummary(counts) + consolePrice(10, "0"));
+    expectBytes("log", folder.read("many.log").value_or(""),
+                logEntry("many.c", counts) + logPrice(10, "0"));
+}
+
+} // namespace
+} // namespace zemlo::e2e
