@@ -1,10 +1,14 @@
 #include "driver/Run.h"
-#include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/TextOutput.h"
 
 #include <new>
-#include <unistd.h>
 #include <vector>
+
+#if defined(__MINGW32__)
+// Arguments reach the tool as typed: "*" and "?" are not expanded into file names.
+extern "C" int _dowildcard = 0;
+#endif
 
 namespace {
 
@@ -15,9 +19,9 @@ constexpr int EXIT_OUT_OF_MEMORY = 1;
 
 int main(int argc, char** argv) {
     using namespace zemlo;
-    ignoreBrokenPipes();
-    TextOutput output(STDOUT_FILENO, TextOutput::policyFor(STDOUT_FILENO));
-    TextOutput error(STDERR_FILENO, FlushPolicy::EveryLine, &output);
+    system::prepareStandardStreams();
+    TextOutput output(system::STANDARD_OUTPUT, TextOutput::policyFor(system::STANDARD_OUTPUT));
+    TextOutput error(system::STANDARD_ERROR, FlushPolicy::EveryLine, &output);
     Console console{output, error};
     try {
         const std::vector<std::string_view> arguments(argv, argv + argc);

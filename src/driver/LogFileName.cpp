@@ -1,5 +1,7 @@
 #include "driver/LogFileName.h"
 
+#include "platform/System.h"
+
 #include <cstddef>
 
 namespace zemlo {
@@ -11,7 +13,7 @@ constexpr std::size_t REPLACED_EXTENSION_LENGTH = 3;
 // The dot that starts the extension: the first one of the last path component, not
 // counting a dot that begins the component (".profile", "./prog.c").
 std::size_t extensionDot(std::string_view inputFileName) {
-    const std::size_t lastSlash = inputFileName.rfind('/');
+    const std::size_t lastSlash = inputFileName.find_last_of(system::PATH_SEPARATORS);
     const std::size_t component = lastSlash == std::string_view::npos ? 0 : lastSlash + 1;
     return inputFileName.find('.', component + 1);
 }

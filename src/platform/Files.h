@@ -8,10 +8,6 @@
 
 namespace zemlo {
 
-// Standard output and standard error may go to a closed pipe: a write there must fail
-// and be skipped like any other failed write, not end the process.
-void ignoreBrokenPipes();
-
 // A file opened for appending in text mode. Its text is collected and goes out with one
 // write when the file is closed, so that runs sharing a log never interleave their
 // entries. A log that cannot be opened or written drops its text, silently: the tool has
@@ -28,7 +24,7 @@ public:
     void close();
 
 private:
-    int fileDescriptor_;
+    int file_;
     std::string text_;
 };
 
@@ -48,9 +44,9 @@ public:
     std::size_t read(char* buffer, std::size_t size);
 
 private:
-    explicit InputFile(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
+    explicit InputFile(int file) : file_(file) {}
 
-    int fileDescriptor_;
+    int file_;
 };
 
 } // namespace zemlo

@@ -1,8 +1,8 @@
 #include "platform/TextOutput.h"
 
-#include <cerrno>
+#include "platform/System.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace zemlo {
 
@@ -14,7 +14,7 @@ TextOutput::~TextOutput() {
 }
 
 FlushPolicy TextOutput::policyFor(int fileDescriptor) {
-    return isatty(fileDescriptor) == 1 ? FlushPolicy::EveryLine : FlushPolicy::WhenFull;
+    return system::isTerminal(fileDescriptor) ? FlushPolicy::EveryLine : FlushPolicy::WhenFull;
 }
 
 void TextOutput::write(std::string_view text) {
@@ -47,20 +47,12 @@ void TextOutput::put(std::string_view bytes) {
 }
 
 void TextOutput::flush() {
-    const char* next = buffer_;
-    std::size_t left = failed_ ? 0 : used_;
+    const std::size_t used = used_;
     used_ = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fileDescriptor_, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
-            return;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (failed_ || used == 0)
+        return;
+    if (!system::writeAll(fileDescriptor_, {buffer_, used}))
+        failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
 }
 
 } // namespace zemlo

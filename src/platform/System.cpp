@@ -1,0 +1,99 @@
+#include "platform/System.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace zemlo::system {
+namespace {
+
+#if defined(_WIN32)
+// The tool does its own text-mode translation, the same on every system, so the C
+// runtime's must stay out of the way.
+constexpr int BINARY = O_BINARY;
+using Length = unsigned int;
+#else
+constexpr int BINARY = 0;
+using Length = std::size_t;
+#endif
+
+// The most that one read or write call takes; Windows counts in 32 bits.
+constexpr std::size_t MAX_TRANSFER = 1 << 30;
+
+Length transferLength(std::size_t size) {
+    return static_cast<Length>(size < MAX_TRANSFER ? size : MAX_TRANSFER);
+}
+
+} // namespace
+
+void prepareStandardStreams() {
+#if defined(_WIN32)
+    static_cast<void>(_setmode(STANDARD_OUTPUT, O_BINARY));
+    static_cast<void>(_setmode(STANDARD_ERROR, O_BINARY));
+#else
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool isTerminal(int file) {
+    return isatty(file) == 1;
+}
+
+int openForReading(const std::string& name) {
+    const int file = open(name.c_str(), O_RDONLY | BINARY);
+    if (file == NO_FILE)
+        return NO_FILE;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
+        // A folder opens on some systems, but can never be read as a file.
+        closeFile(file);
+        return NO_FILE;
+    }
+#if !defined(_WIN32)
+    static_cast<void>(posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL)); // a hint only
+#endif
+    return file;
+}
+
+int openForAppending(const std::string& name) {
+#if defined(_WIN32)
+    return open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_BINARY, S_IREAD | S_IWRITE);
+#else
+    return open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+#endif
+}
+
+std::size_t readSome(int file, char* buffer, std::size_t size) {
+    for (;;) {
+        const auto got = read(file, buffer, transferLength(size));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+bool writeAll(int file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = write(file, bytes.data(), transferLength(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void closeFile(int file) {
+    static_cast<void>(close(file)); // nothing is left to do when closing fails
+}
+
+} // namespace zemlo::system

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The few calls into the operating system that the tool makes, one thin wrapper each. This
+// is the only code that sees system calls, errno or platform headers.
+namespace zemlo::system {
+
+inline constexpr int NO_FILE = -1;
+inline constexpr int STANDARD_OUTPUT = 1;
+inline constexpr int STANDARD_ERROR = 2;
+
+// What ends a path component.
+#if defined(_WIN32)
+inline constexpr std::string_view PATH_SEPARATORS = "/\\";
+#else
+inline constexpr std::string_view PATH_SEPARATORS = "/";
+#endif
+
+// Standard output and standard error take bytes as they are, and a closed pipe behind
+// either is a failed write rather than the end of the process.
+void prepareStandardStreams();
+
+bool isTerminal(int file);
+
+// NO_FILE when the file cannot be opened for reading; a folder cannot.
+int openForReading(const std::string& name);
+
+// Creates the file when it is absent; every write goes to its end. NO_FILE on failure.
+int openForAppending(const std::string& name);
+
+// Up to size bytes; 0 at the end of the file and when it can be read no further.
+std::size_t readSome(int file, char* buffer, std::size_t size);
+
+// All of bytes, resuming after a signal or a short write; false when a write fails.
+bool writeAll(int file, std::string_view bytes);
+
+void closeFile(int file);
+
+} // namespace zemlo::system
