@@ -7,7 +7,9 @@
 
 #if defined(__MINGW32__)
 // Arguments reach the tool as typed: "*" and "?" are not expanded into file names.
-extern "C" int _dowildcard = 0;
+extern "C" {
+int _dowildcard = 0;
+}
 #endif
 
 namespace {

@@ -35,8 +35,9 @@ std::string logFileNameFor(std::string_view inputFileName) {
     if (kept < inputFileName.size())
         logName += inputFileName.substr(kept);
     logName += LOG_EXTENSION;
-    if (logName == inputFileName) {
+    if (system::sameFileName(logName, inputFileName)) {
         // The input is a log itself (notes.log): never append to the file being measured.
+        logName = inputFileName;
         logName += '.';
         logName += LOG_EXTENSION;
     }

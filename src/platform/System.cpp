@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <csignal>
 #include <unistd.h>
@@ -32,6 +33,22 @@ Length transferLength(std::size_t size) {
 }
 
 } // namespace
+
+bool sameFileName(std::string_view first, std::string_view second) {
+#if defined(_WIN32)
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (first.size() != second.size())
+        return false;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (lower(first[i]) != lower(second[i]))
+            return false;
+    return true;
+#else
+    return first == second;
+#endif
+}
 
 void prepareStandardStreams() {
 #if defined(_WIN32)
@@ -64,7 +81,18 @@ int openForReading(const std::string& name) {
 
 int openForAppending(const std::string& name) {
 #if defined(_WIN32)
-    return open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_BINARY, S_IREAD | S_IWRITE);
+    // Append rights alone make the system put every write at the end of the file, as one
+    // piece; the C runtime's own append mode seeks first, and parallel runs would then
+    // overwrite each other's entries.
+    const HANDLE handle = CreateFileA(name.c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NO_FILE;
+    const int file = _open_osfhandle(reinterpret_cast<intptr_t>(handle), O_WRONLY | O_BINARY);
+    if (file == NO_FILE)
+        CloseHandle(handle);
+    return file;
 #else
     return open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 #endif

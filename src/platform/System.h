@@ -19,6 +19,10 @@ inline constexpr std::string_view PATH_SEPARATORS = "/\\";
 inline constexpr std::string_view PATH_SEPARATORS = "/";
 #endif
 
+// Whether two file names name the same file as far as their spelling tells: on Windows
+// letters match whatever their case.
+bool sameFileName(std::string_view first, std::string_view second);
+
 // Standard output and standard error take bytes as they are, and a closed pipe behind
 // either is a failed write rather than the end of the process.
 void prepareStandardStreams();

@@ -56,9 +56,9 @@ ByteIndex::ByteIndex(char keyByte)
       blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
 
 void ByteIndex::build(std::string_view block) {
-    const std::size_t fullWords = block.size() / 64;
     std::size_t word = 0;
 #if defined(__SSE2__)
+    const std::size_t fullWords = block.size() / 64;
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i key = _mm_set1_epi8(keyByte_);
     const __m128i space = _mm_set1_epi8(' ');

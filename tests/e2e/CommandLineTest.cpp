@@ -199,7 +199,10 @@ TEST(CommandLine, FileNamesAreTakenAsTyped) {
          .out = BANNER,
          .err = crlf("Error 1: input file*.cnot found\n"),
          .status = 255,
-         .logs = {{"*.log", ""}, absent("prog.log")},
+         // A Windows file name cannot hold "*": there the log cannot be created either.
+         .logs = testingWindowsBuild()
+                     ? std::vector<ExpectedFile>{absent("prog.log")}
+                     : std::vector<ExpectedFile>{{"*.log", ""}, absent("prog.log")},
          .merged = BANNER + crlf("Error 1: input file*.cnot found\n")},
     });
 }

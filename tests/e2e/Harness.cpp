@@ -195,6 +195,10 @@ void expectBytes(std::string_view what, const std::string& actual, const std::st
                   << testing::PrintToString(expected.substr(firstDifference, 80));
 }
 
+bool testingWindowsBuild() {
+    return std::string_view(ZEMLO_BINARY).ends_with(".exe");
+}
+
 void checkCase(const Case& c) {
     SCOPED_TRACE("case: " + c.name);
     {
@@ -202,9 +206,9 @@ void checkCase(const Case& c) {
         prepare(folder, c);
         const RunResult result = runZemlo(c.args, folder.pathOf(c.workDir), c.wiring);
         EXPECT_EQ(statusText(result.status), statusText(c.status));
-        const bool stdoutCaptured =
-            c.wiring != Wiring::StdoutClosedPipe && c.wiring != Wiring::StdoutFull &&
-            c.wiring != Wiring::StdoutClosedEarly;
+        const bool stdoutCaptured = c.wiring != Wiring::StdoutClosedPipe &&
+                                    c.wiring != Wiring::StdoutFull &&
+                                    c.wiring != Wiring::StdoutClosedEarly;
         const bool stderrCaptured =
             c.wiring != Wiring::StderrClosedPipe && c.wiring != Wiring::StderrFull;
         if (stdoutCaptured) {

@@ -14,11 +14,11 @@ namespace zemlo::e2e {
 
 // Where the tool's standard output and standard error go during a run.
 enum class Wiring {
-    SeparatePipes,    // one pipe per stream, both captured
-    OnePipe,          // both streams on one pipe, so the bytes show the order of the two
-    StdoutClosedPipe, // standard output is a pipe whose read end was closed before the run
+    SeparatePipes,     // one pipe per stream, both captured
+    OnePipe,           // both streams on one pipe, so the bytes show the order of the two
+    StdoutClosedPipe,  // standard output is a pipe whose read end was closed before the run
     StdoutClosedEarly, // standard output is a pipe closed after its first 10 bytes, as by head
-    StdoutFull,       // standard output is /dev/full: every write fails
+    StdoutFull,        // standard output is /dev/full: every write fails
     StderrClosedPipe,
     StderrFull,
 };
@@ -57,6 +57,11 @@ struct Case {
     std::optional<std::string> merged{}; // both streams on one pipe, when the order matters
 };
 
+// Whether the binary under test is the Windows build, run through a launcher such as wine.
+// Its file names follow Windows rules: no "*" or "?", no trailing dot, letters match
+// whatever their case, and names such as "nul" are devices.
+bool testingWindowsBuild();
+
 // Runs the case (twice when it has a merged expectation) and reports every difference.
 // Besides the expected files, nothing may appear in the case folder.
 void checkCase(const Case& c);
@@ -73,7 +78,7 @@ struct RunResult {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class CaseFolder {
-  public:
+public:
     CaseFolder();
     ~CaseFolder();
     CaseFolder(const CaseFolder&) = delete;
@@ -86,7 +91,7 @@ class CaseFolder {
     std::optional<std::string> read(std::string_view relative) const;
     static std::optional<std::string> readAbsolute(const std::string& path);
 
-  private:
+private:
     std::string root;
 };
 

@@ -62,14 +62,16 @@ TEST(LogName, KnownExtensionsAreReplacedAndChooseTheSyntax) {
 }
 
 TEST(LogName, OtherExtensionsLeaveTheSyntaxToTheOptions) {
-    checkRows({
+    std::vector<NameRow> rows = {
         {{}, "prog.ASM", "prog.ASM", "prog.log", CFamily},
         {{"-a"}, "prog.ASM", "prog.ASM", "prog.log", Assembler},
         {{"-a"}, "prog.C", "prog.C", "prog.log", Assembler},
         {{"-a"}, "prog.cc", "prog.cc", "prog.log", Assembler},
         {{}, "prog.txt", "prog.txt", "prog.log", CFamily},
-        {{"-a"}, "prog.", "prog.", "prog.log", Assembler},
-    });
+    };
+    if (!testingWindowsBuild()) // Windows drops a trailing dot from a file name
+        rows.push_back({{"-a"}, "prog.", "prog.", "prog.log", Assembler});
+    checkRows(rows);
 }
 
 TEST(LogName, LongExtensionsKeepTheirCharactersBeyondTheThird) {
@@ -111,7 +113,12 @@ TEST(LogName, InputNamedLikeItsLogIsNotWrittenTo) {
     checkRows({
         {{}, "notes.log", "notes.log", "notes.log.log", CFamily},
         {{"-a"}, "x/notes.log", "x/notes.log", "x/notes.log.log", Assembler},
-        {{}, "notes.LOG", "notes.LOG", "notes.log", CFamily},
+        // Windows file names match whatever their case, so there notes.log would be the input.
+        {{},
+         "notes.LOG",
+         "notes.LOG",
+         testingWindowsBuild() ? "notes.LOG.log" : "notes.log",
+         CFamily},
     });
 }
 

@@ -67,11 +67,11 @@ TEST(Reading, CtrlZEndsTheInput) {
 
 TEST(Reading, NulBytes) {
     checkAll({
-        measured("the text ends at the first NUL", "nul.asm",
+        measured("the text ends at the first NUL", "zero.asm",
                  bytes({"ab\0;cd\n"sv, "\0; x\n"sv, ";\0;\n"sv}), ";find in pos=0lRead=3\n",
                  {1, 1, 1, 3}),
         // The piece still takes 1023 bytes, so the rest of the line is a piece of its own.
-        measured("a NUL does not shorten the piece", "nul.asm",
+        measured("a NUL does not shorten the piece", "zero.asm",
                  bytes({";\0"sv, std::string(1021, 'x'), ";tail\n"}),
                  ";find in pos=0lRead=1\n;find in pos=0lRead=2\n", {2, 0, 0, 2}),
     });
@@ -129,7 +129,7 @@ TEST(Reading, BinaryData) {
 // A C-family file above 1 MiB whose special lines sit exactly on the positions where a
 // reader working in blocks of 64 KiB or more has to join two blocks.
 class LargeFile {
-  public:
+public:
     // Fills with program lines up to the offset; their lengths vary, so that ordinary lines
     // cross the other block boundaries at all sorts of places.
     void fillTo(std::size_t offset) {

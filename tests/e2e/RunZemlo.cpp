@@ -139,7 +139,12 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     posix_spawnattr_setsigmask(&attributes, &noneBlocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> words{ZEMLO_BINARY};
+    // The binary itself, or a launcher such as wine, with the binary as its first argument.
+    const std::string launcher = ZEMLO_LAUNCHER;
+    std::vector<std::string> words;
+    if (!launcher.empty())
+        words.push_back(launcher);
+    words.emplace_back(ZEMLO_BINARY);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -149,7 +154,7 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
 
     pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, ZEMLO_BINARY, &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, words.front().c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     closeIfOpen(out.writeEnd);
