@@ -14,4 +14,9 @@ namespace zemlo {
 void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierState& state,
                          TextSink& output);
 
+// Counts each of the lines as checked and classifies it, as classifyCFamilyLine would one
+// by one; the lines that need more than the block's index are handed to it.
+void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
+                          TextSink& output);
+
 } // namespace zemlo

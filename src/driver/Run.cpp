@@ -4,6 +4,7 @@
 #include "classify/CFamilyClassifier.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
+#include "common/Overloaded.h"
 #include "driver/CommandLine.h"
 #include "driver/LogFileName.h"
 #include "platform/Files.h"
@@ -27,32 +28,35 @@ constexpr std::string_view INPUT_NOT_OPENED_END = "not found\n";
 // Large blocks keep the system calls few; the lines are classified where they lie.
 constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
-template <class ClassifyLine>
-void measure(InputFile& input, char lineCommentByte, LineCounters& counters,
-             ClassifyLine classifyLine) {
+// Reads the input block by block and hands its lines to classify. A read error ends the
+// reading like the end of the file: the lines so far count.
+template <class Classify> void measure(InputFile& input, char lineCommentByte, Classify classify) {
     const auto block = std::make_unique_for_overwrite<char[]>(INPUT_BLOCK_SIZE);
     TextModeLines lines(lineCommentByte);
-    auto onLine = [&](const Line& line) {
-        ++counters.checkedLines;
-        classifyLine(line);
-    };
-    // A read error ends the reading like the end of the file: the lines so far count.
     while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
-        if (!lines.feed({block.get(), size}, onLine))
+        if (!lines.feed({block.get(), size}, classify))
             break;
     }
-    lines.finish(onLine);
+    lines.finish(classify);
 }
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
     ClassifierState state;
     if (mode == SourceMode::Assembler) {
-        measure(input, ';', counters,
-                [&](const Line& line) { classifyAssemblerLine(line, counters, state, console); });
+        measure(input, ';', [&](const Line& line) {
+            ++counters.checkedLines;
+            classifyAssemblerLine(line, counters, state, console);
+        });
         return;
     }
-    measure(input, '/', counters,
-            [&](const Line& line) { classifyCFamilyLine(line, counters, state, console.output); });
+    measure(input, '/',
+            Overloaded{[&](const Line& line) {
+                           ++counters.checkedLines;
+                           classifyCFamilyLine(line, counters, state, console.output);
+                       },
+                       [&](const WholeLines& lines) {
+                           classifyCFamilyLines(lines, counters, state, console.output);
+                       }});
 }
 
 } // namespace

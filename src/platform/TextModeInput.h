@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace zemlo {
 
@@ -23,7 +24,9 @@ namespace zemlo {
 // - a piece's text ends at its first NUL byte.
 // Pieces are passed to the callback as Lines that view the block or a small buffer of the
 // splitter's own, valid during the call only; a piece in the block comes with the block's
-// index, built for keyByte. Memory stays the same however long a line is.
+// index, built for keyByte. A callback that also takes WholeLines gets the runs of lines
+// that are simply their bytes in the block that way, many lines at a time. Memory stays the
+// same however long a line is.
 class TextModeLines {
 public:
     explicit TextModeLines(char keyByte) : index_(keyByte) {}
@@ -72,19 +75,35 @@ template <class OnPiece> void TextModeLines::feedIndexed(std::string_view part, 
     index_.build(part);
     const bool mayHoldNul = part.find('\0') != std::string_view::npos;
     std::size_t lineStart = 0;
+    if (hasPending()) {
+        const std::size_t lineEnd = index_.firstLineFeed(0, part.size());
+        if (lineEnd == ByteIndex::NPOS) {
+            appendUnfinished(part, onPiece);
+            return;
+        }
+        appendUnfinished(part.substr(0, lineEnd), onPiece);
+        heldCarriageReturn_ = false; // it stood before this line feed
+        emitPending(onPiece);
+        lineStart = lineEnd + 1;
+    }
+    if constexpr (std::is_invocable_v<OnPiece&, const WholeLines&>) {
+        if (!mayHoldNul && !index_.holdsLongLine()) {
+            const std::size_t lastLineFeed = index_.lastLineFeed(lineStart, part.size());
+            if (lastLineFeed != ByteIndex::NPOS) {
+                onPiece(WholeLines{part, index_, lineStart, lastLineFeed + 1});
+                lineStart = lastLineFeed + 1;
+            }
+            appendUnfinished(part.substr(lineStart), onPiece);
+            return;
+        }
+    }
     while (lineStart < part.size()) {
         const std::size_t lineEnd = index_.firstLineFeed(lineStart, part.size());
         if (lineEnd == ByteIndex::NPOS) {
             appendUnfinished(part.substr(lineStart), onPiece);
             return;
         }
-        if (hasPending()) {
-            appendUnfinished(part.substr(lineStart, lineEnd - lineStart), onPiece);
-            heldCarriageReturn_ = false; // it stood before this line feed
-            emitPending(onPiece);
-        } else {
-            splitCompleteLine(part, lineStart, lineEnd, mayHoldNul, onPiece);
-        }
+        splitCompleteLine(part, lineStart, lineEnd, mayHoldNul, onPiece);
         lineStart = lineEnd + 1;
     }
 }

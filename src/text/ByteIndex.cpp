@@ -1,7 +1,5 @@
 #include "text/ByteIndex.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,6 +11,7 @@ struct Words {
     std::uint64_t lineFeeds = 0;
     std::uint64_t keyBytes = 0;
     std::uint64_t blanks = 0;
+    std::uint64_t carriageReturns = 0;
 };
 
 // One word of bits for up to 64 bytes, byte by byte: the tail of a block.
@@ -24,13 +23,19 @@ Words indexBytes(const char* bytes, std::size_t count, char keyByte) {
         words.lineFeeds |= c == '\n' ? bit : 0;
         words.keyBytes |= c == keyByte ? bit : 0;
         words.blanks |= c == ' ' || c == '\t' ? bit : 0;
+        words.carriageReturns |= c == '\r' ? bit : 0;
     }
     return words;
 }
 
 #if defined(__SSE2__)
 // 64 bytes at a time, 16 to a vector compare.
-Words indexSixtyFour(const char* bytes, __m128i lineFeed, __m128i key, __m128i space, __m128i tab) {
+Words indexSixtyFour(const char* bytes, char keyByte) {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i key = _mm_set1_epi8(keyByte);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
     Words words;
     for (int part = 0; part < 4; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
@@ -43,6 +48,7 @@ Words indexSixtyFour(const char* bytes, __m128i lineFeed, __m128i key, __m128i s
         words.keyBytes |= bits(_mm_cmpeq_epi8(chunk, key));
         words.blanks |=
             bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)));
+        words.carriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn));
     }
     return words;
 }
@@ -53,29 +59,73 @@ Words indexSixtyFour(const char* bytes, __m128i lineFeed, __m128i key, __m128i s
 ByteIndex::ByteIndex(char keyByte)
     : keyByte_(keyByte), lineFeeds_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
       keyBytes_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
+      blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
+      firstEvents_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
 
 void ByteIndex::build(std::string_view block) {
-    std::size_t word = 0;
+    const std::size_t words = (block.size() + 63) / 64;
+    // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
+    for (std::size_t w = 0; w < words; ++w) {
+        const std::size_t count = block.size() - 64 * w < 64 ? block.size() - 64 * w : 64;
 #if defined(__SSE2__)
-    const std::size_t fullWords = block.size() / 64;
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i key = _mm_set1_epi8(keyByte_);
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    for (; word < fullWords; ++word) {
-        const Words words = indexSixtyFour(block.data() + 64 * word, lineFeed, key, space, tab);
-        lineFeeds_[word] = words.lineFeeds;
-        keyBytes_[word] = words.keyBytes;
-        blanks_[word] = words.blanks;
-    }
+        const Words found = count == 64 ? indexSixtyFour(block.data() + 64 * w, keyByte_)
+                                        : indexBytes(block.data() + 64 * w, count, keyByte_);
+#else
+        const Words found = indexBytes(block.data() + 64 * w, count, keyByte_);
 #endif
-    for (; word * 64 < block.size(); ++word) {
-        const std::size_t count = block.size() - 64 * word < 64 ? block.size() - 64 * word : 64;
-        const Words words = indexBytes(block.data() + 64 * word, count, keyByte_);
-        lineFeeds_[word] = words.lineFeeds;
-        keyBytes_[word] = words.keyBytes;
-        blanks_[word] = words.blanks;
+        lineFeeds_[w] = found.lineFeeds;
+        keyBytes_[w] = found.keyBytes;
+        blanks_[w] = found.blanks;
+        firstEvents_[w] = found.carriageReturns;
+    }
+
+    // A line's first event is where a carry started at the line's first byte stops: adding
+    // the line starts to the positions that are not events runs each carry through the
+    // blanks up to the first event.
+    std::uint64_t startAtNextWord = 1; // the block begins a line
+    std::uint64_t carry = 0;
+    std::size_t lineStart = 0;
+    holdsLongLine_ = false;
+    for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t lineFeeds = lineFeeds_[w];
+        const std::uint64_t nextLineFeeds = w + 1 < words ? lineFeeds_[w + 1] : 0;
+        const std::uint64_t droppedReturns =
+            firstEvents_[w] & ((lineFeeds >> 1) | (nextLineFeeds << 63));
+        blanks_[w] |= droppedReturns;
+        const std::uint64_t events = ~blanks_[w];
+        const std::uint64_t starts = (lineFeeds << 1) | startAtNextWord;
+        startAtNextWord = lineFeeds >> 63;
+        const std::uint64_t sum = ~events + starts;
+        const std::uint64_t withCarry = sum + carry;
+        carry = (sum < starts || withCarry < carry) ? 1 : 0;
+        firstEvents_[w] = events & withCarry;
+
+        // Only the first line that ends in a word can be long; the others began in it.
+        if (lineFeeds != 0) {
+            const std::size_t firstEnd =
+                64 * w + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+            holdsLongLine_ = holdsLongLine_ ||
+                             firstEnd - lineStart >= static_cast<std::size_t>(MAX_PIECE_LENGTH);
+            lineStart = 64 * w + 64 - static_cast<std::size_t>(std::countl_zero(lineFeeds));
+        }
+    }
+}
+
+std::size_t ByteIndex::lastLineFeed(std::size_t from, std::size_t to) const {
+    if (from >= to)
+        return NPOS;
+    const std::size_t firstWord = from / 64;
+    std::size_t w = (to - 1) / 64;
+    std::uint64_t set = lineFeeds_[w] & belowBit(to);
+    for (;;) {
+        if (w == firstWord)
+            set &= fromBit(from);
+        if (set != 0)
+            return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(set));
+        if (w == firstWord)
+            return NPOS;
+        --w;
+        set = lineFeeds_[w];
     }
 }
 

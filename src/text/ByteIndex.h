@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LineBuffer.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,13 @@ namespace zemlo {
 
 // Where the bytes that the line reader and the classifiers look for stand in a block of
 // text, found in one vectorised pass over the block instead of a search per line: line
-// feeds, blanks (space and tab) and one key byte, the line-comment character of the run's
-// syntax. Each kind is kept as a bit per position, 64 to a word.
+// feeds, blanks and one key byte, the line-comment character of the run's syntax. Each kind
+// is kept as a bit per position, 64 to a word. A CR directly before a line feed counts as a
+// blank here, since reading drops it.
+//
+// The index also marks each line's first event: its first byte that is not a blank, or its
+// line feed when it holds blanks only. Positions count from the start of the block, which
+// must be the start of a line for the first events of its first line to be right.
 class ByteIndex {
 public:
     static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
@@ -23,42 +30,85 @@ public:
     void build(std::string_view block);
     char keyByte() const { return keyByte_; }
 
+    // Whether some line of the block that ends in a line feed comes in several pieces: it
+    // holds MAX_PIECE_LENGTH bytes or more before its line feed.
+    bool holdsLongLine() const { return holdsLongLine_; }
+
     // The first position p with from <= p < to that holds such a byte, or NPOS.
     std::size_t firstLineFeed(std::size_t from, std::size_t to) const {
-        return firstSet(lineFeeds_.get(), from, to, false);
+        return firstSet(from, to, [this](std::size_t w) { return lineFeeds_[w]; });
     }
     std::size_t firstKeyByte(std::size_t from, std::size_t to) const {
-        return firstSet(keyBytes_.get(), from, to, false);
+        return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w]; });
     }
     std::size_t firstNonBlank(std::size_t from, std::size_t to) const {
-        return firstSet(blanks_.get(), from, to, true);
+        return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
+    }
+    // A line whose first non-blank byte is the key byte.
+    std::size_t firstKeyByteFirst(std::size_t from, std::size_t to) const {
+        return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
+    }
+    // The last line feed p with from <= p < to, or NPOS.
+    std::size_t lastLineFeed(std::size_t from, std::size_t to) const;
+
+    // How many lines of [from, to) end there, and how many of them hold blanks only.
+    std::size_t countLineFeeds(std::size_t from, std::size_t to) const {
+        return countSet(from, to, [this](std::size_t w) { return lineFeeds_[w]; });
+    }
+    std::size_t countBlankLines(std::size_t from, std::size_t to) const {
+        return countSet(from, to,
+                        [this](std::size_t w) { return firstEvents_[w] & lineFeeds_[w]; });
     }
 
 private:
-    static std::size_t firstSet(const std::uint64_t* bits, std::size_t from, std::size_t to,
-                                bool inverted) {
+    // The bits of word w at positions from and above.
+    static std::uint64_t fromBit(std::size_t position) {
+        return ~std::uint64_t{0} << (position % 64);
+    }
+    // The bits of a word below position (exclusive), all when position ends the word.
+    static std::uint64_t belowBit(std::size_t position) {
+        return position % 64 == 0 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (position % 64));
+    }
+
+    template <class Word> static std::size_t firstSet(std::size_t from, std::size_t to, Word word) {
         if (from >= to)
             return NPOS;
-        std::size_t word = from / 64;
+        std::size_t w = from / 64;
         const std::size_t lastWord = (to - 1) / 64;
-        std::uint64_t set =
-            (inverted ? ~bits[word] : bits[word]) & (~std::uint64_t{0} << (from % 64));
+        std::uint64_t set = word(w) & fromBit(from);
         while (set == 0) {
-            if (word == lastWord)
+            if (w == lastWord)
                 return NPOS;
-            ++word;
-            set = inverted ? ~bits[word] : bits[word];
+            ++w;
+            set = word(w);
         }
-        const std::size_t position = word * 64 + static_cast<std::size_t>(std::countr_zero(set));
+        const std::size_t position = w * 64 + static_cast<std::size_t>(std::countr_zero(set));
         return position < to ? position : NPOS;
+    }
+
+    template <class Word> static std::size_t countSet(std::size_t from, std::size_t to, Word word) {
+        if (from >= to)
+            return 0;
+        const std::size_t firstWord = from / 64;
+        const std::size_t lastWord = (to - 1) / 64;
+        if (firstWord == lastWord)
+            return static_cast<std::size_t>(
+                std::popcount(word(firstWord) & fromBit(from) & belowBit(to)));
+        std::size_t count =
+            static_cast<std::size_t>(std::popcount(word(firstWord) & fromBit(from)));
+        for (std::size_t w = firstWord + 1; w < lastWord; ++w)
+            count += static_cast<std::size_t>(std::popcount(word(w)));
+        return count + static_cast<std::size_t>(std::popcount(word(lastWord) & belowBit(to)));
     }
 
     static constexpr std::size_t WORDS = MAX_BLOCK_SIZE / 64;
 
     char keyByte_;
+    bool holdsLongLine_ = false;
     std::unique_ptr<std::uint64_t[]> lineFeeds_;
     std::unique_ptr<std::uint64_t[]> keyBytes_;
     std::unique_ptr<std::uint64_t[]> blanks_;
+    std::unique_ptr<std::uint64_t[]> firstEvents_;
 };
 
 } // namespace zemlo

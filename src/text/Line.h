@@ -36,3 +36,27 @@ private:
 };
 
 } // namespace zemlo
+
+namespace zemlo {
+
+// A run of whole lines in an indexed block: the positions from up to to, which follows a
+// line feed. None of the lines comes in pieces or holds a NUL byte, so each line is its
+// bytes up to its line feed, less a CR directly before it.
+struct WholeLines {
+    std::string_view block;
+    const ByteIndex& index;
+    std::size_t from;
+    std::size_t to;
+
+    // The line that begins at start, and where the next one begins.
+    Line lineAt(std::size_t start, std::size_t& next) const {
+        const std::size_t lineFeed = index.firstLineFeed(start, to);
+        next = lineFeed + 1;
+        std::size_t end = lineFeed;
+        if (end > start && block[end - 1] == '\r')
+            --end;
+        return Line(block.substr(start, end - start), index, start);
+    }
+};
+
+} // namespace zemlo

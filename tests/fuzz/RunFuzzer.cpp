@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string logName = "input.log";
     {
         std::ofstream input(inputName, std::ios::binary | std::ios::trunc);
-        input.write(reinterpret_cast<const char*>(data + 5), static_cast<std::streamsize>(size - 5));
+        input.write(reinterpret_cast<const char*>(data + 5),
+                    static_cast<std::streamsize>(size - 5));
     }
     std::remove(logName.c_str());
 

@@ -10,8 +10,7 @@ using namespace zemlo;
 
 namespace {
 
-std::vector<std::string> linesOf(std::string_view bytes, std::size_t firstSplit,
-                                 std::size_t step) {
+std::vector<std::string> linesOf(std::string_view bytes, std::size_t firstSplit, std::size_t step) {
     std::vector<std::string> lines;
     auto collect = [&](const Line& line) {
         const std::string_view text = line.text();

@@ -10,7 +10,8 @@ using namespace zemlo;
 
 namespace {
 
-std::int32_t referenceFindChar(char c, std::string_view text, std::int32_t end, std::int32_t start) {
+std::int32_t referenceFindChar(char c, std::string_view text, std::int32_t end,
+                               std::int32_t start) {
     for (std::int32_t i = start; i < end; ++i)
         if (text[static_cast<std::size_t>(i)] == c)
             return i;
