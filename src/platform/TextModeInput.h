@@ -32,7 +32,8 @@ public:
     explicit TextModeLines(char keyByte) : index_(keyByte) {}
 
     // Hands the pieces completed by block to onPiece. Returns false once a 0x1A byte has
-    // ended the input: later blocks are not looked at. Call finish afterwards.
+    // ended the input: the rest of the block and later blocks are not looked at. Call
+    // finish afterwards.
     template <class OnPiece> bool feed(std::string_view block, OnPiece&& onPiece);
 
     // The input is over: hands on the last line, when it had no line feed.
@@ -57,13 +58,7 @@ private:
 };
 
 template <class OnPiece> bool TextModeLines::feed(std::string_view block, OnPiece&& onPiece) {
-    if (ended_)
-        return false;
-    if (const std::size_t endOfFile = block.find('\x1a'); endOfFile != std::string_view::npos) {
-        block = block.substr(0, endOfFile);
-        ended_ = true;
-    }
-    while (!block.empty()) {
+    while (!block.empty() && !ended_) {
         const std::string_view part = block.substr(0, ByteIndex::MAX_BLOCK_SIZE);
         feedIndexed(part, onPiece);
         block.remove_prefix(part.size());
@@ -73,7 +68,15 @@ template <class OnPiece> bool TextModeLines::feed(std::string_view block, OnPiec
 
 template <class OnPiece> void TextModeLines::feedIndexed(std::string_view part, OnPiece& onPiece) {
     index_.build(part);
-    const bool mayHoldNul = part.find('\0') != std::string_view::npos;
+    bool mayHoldNul = false;
+    if (index_.holdsControlBytes()) {
+        if (const std::size_t endOfFile = part.find('\x1a'); endOfFile != std::string_view::npos) {
+            part = part.substr(0, endOfFile);
+            ended_ = true;
+            index_.build(part);
+        }
+        mayHoldNul = part.find('\0') != std::string_view::npos;
+    }
     std::size_t lineStart = 0;
     if (hasPending()) {
         const std::size_t lineEnd = index_.firstLineFeed(0, part.size());

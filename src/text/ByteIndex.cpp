@@ -12,6 +12,7 @@ struct Words {
     std::uint64_t keyBytes = 0;
     std::uint64_t blanks = 0;
     std::uint64_t carriageReturns = 0;
+    bool controlBytes = false; // a NUL or a 0x1A
 };
 
 // One word of bits for up to 64 bytes, byte by byte: the tail of a block.
@@ -24,6 +25,7 @@ Words indexBytes(const char* bytes, std::size_t count, char keyByte) {
         words.keyBytes |= c == keyByte ? bit : 0;
         words.blanks |= c == ' ' || c == '\t' ? bit : 0;
         words.carriageReturns |= c == '\r' ? bit : 0;
+        words.controlBytes = words.controlBytes || c == '\0' || c == '\x1a';
     }
     return words;
 }
@@ -36,6 +38,9 @@ Words indexSixtyFour(const char* bytes, char keyByte) {
     const __m128i space = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i endOfFile = _mm_set1_epi8('\x1a');
+    __m128i control = _mm_setzero_si128();
     Words words;
     for (int part = 0; part < 4; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
@@ -49,7 +54,10 @@ Words indexSixtyFour(const char* bytes, char keyByte) {
         words.blanks |=
             bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)));
         words.carriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn));
+        control = _mm_or_si128(
+            control, _mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, endOfFile)));
     }
+    words.controlBytes = _mm_movemask_epi8(control) != 0;
     return words;
 }
 #endif
@@ -64,6 +72,7 @@ ByteIndex::ByteIndex(char keyByte)
 
 void ByteIndex::build(std::string_view block) {
     const std::size_t words = (block.size() + 63) / 64;
+    holdsControlBytes_ = false;
     // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
     for (std::size_t w = 0; w < words; ++w) {
         const std::size_t count = block.size() - 64 * w < 64 ? block.size() - 64 * w : 64;
@@ -77,6 +86,7 @@ void ByteIndex::build(std::string_view block) {
         keyBytes_[w] = found.keyBytes;
         blanks_[w] = found.blanks;
         firstEvents_[w] = found.carriageReturns;
+        holdsControlBytes_ = holdsControlBytes_ || found.controlBytes;
     }
 
     // A line's first event is where a carry started at the line's first byte stops: adding

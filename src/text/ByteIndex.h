@@ -30,6 +30,9 @@ public:
     void build(std::string_view block);
     char keyByte() const { return keyByte_; }
 
+    // Whether the block holds a NUL or a 0x1A byte, which reading treats apart.
+    bool holdsControlBytes() const { return holdsControlBytes_; }
+
     // Whether some line of the block that ends in a line feed comes in several pieces: it
     // holds MAX_PIECE_LENGTH bytes or more before its line feed.
     bool holdsLongLine() const { return holdsLongLine_; }
@@ -105,6 +108,7 @@ private:
 
     char keyByte_;
     bool holdsLongLine_ = false;
+    bool holdsControlBytes_ = false;
     std::unique_ptr<std::uint64_t[]> lineFeeds_;
     std::unique_ptr<std::uint64_t[]> keyBytes_;
     std::unique_ptr<std::uint64_t[]> blanks_;
