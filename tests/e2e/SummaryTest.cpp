@@ -133,9 +133,10 @@ TEST(Summary, EveryRunAppendsOneEntry) {
 }
 
 TEST(Summary, ParallelRunsNeverInterleaveTheirEntries) {
-    // prog.c and prog.h share prog.log; every entry must arrive whole.
+    // prog.c and prog.h share prog.log; every entry must arrive whole. Each runner measures
+    // both files in every round: 800 entries in all.
     constexpr int RUNNERS = 16;
-    constexpr int RUNS_EACH = 25;
+    constexpr int ROUNDS = 25;
     const CaseFolder folder;
     folder.write("prog.c", PROG_C);
     folder.write("prog.h", "#define A 1\n");
@@ -143,9 +144,11 @@ TEST(Summary, ParallelRunsNeverInterleaveTheirEntries) {
         std::vector<std::jthread> runners;
         for (int runner = 0; runner < RUNNERS; ++runner) {
             runners.emplace_back([&folder, runner] {
-                for (int run = 0; run < RUNS_EACH; ++run) {
-                    const char* input = (runner + run) % 2 == 0 ? "prog.c" : "prog.h";
-                    EXPECT_EQ(runZemlo({"-p50", input}, folder.path()).status, 0);
+                for (int round = 0; round < ROUNDS; ++round) {
+                    const bool headerFirst = (runner + round) % 2 == 0;
+                    for (const char* input :
+                         {headerFirst ? "prog.h" : "prog.c", headerFirst ? "prog.c" : "prog.h"})
+                        EXPECT_EQ(runZemlo({"-p50", input}, folder.path()).status, 0);
                 }
             });
         }
@@ -166,8 +169,8 @@ TEST(Summary, ParallelRunsNeverInterleaveTheirEntries) {
         at += entries[which].size();
         ++found[which];
     }
-    EXPECT_EQ(found[0], RUNNERS * RUNS_EACH / 2);
-    EXPECT_EQ(found[1], RUNNERS * RUNS_EACH / 2);
+    EXPECT_EQ(found[0], RUNNERS * ROUNDS);
+    EXPECT_EQ(found[1], RUNNERS * ROUNDS);
 }
 
 } // namespace
