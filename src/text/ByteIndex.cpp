@@ -42,7 +42,7 @@ Words indexSixtyFour(const char* bytes, char keyByte) {
     const __m128i endOfFile = _mm_set1_epi8('\x1a');
     __m128i control = _mm_setzero_si128();
     Words words;
-    for (int part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
         const auto bits = [&](__m128i matches) {
             return static_cast<std::uint64_t>(
