@@ -27,7 +27,6 @@ public:
 
     void write(std::string_view text) override;
     void flush();
-    bool failed() const { return failed_; }
 
     // Every line at once on a terminal, in blocks elsewhere.
     static FlushPolicy policyFor(int fileDescriptor);
