@@ -1,9 +1,7 @@
 // Classifying whole runs of lines from the block index must give exactly what classifying
 // them one by one gives: counters, block state and trace lines.
 
-#include "classify/CFamilyClassifier.h"
-#include "common/Overloaded.h"
-#include "platform/TextModeInput.h"
+#include "../support/CFamilyMeasuring.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -13,48 +11,13 @@
 namespace zemlo {
 namespace {
 
-class TextCollector final : public TextSink {
-public:
-    void write(std::string_view text) override { text_ += text; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-struct Outcome {
-    LineCounters counters;
-    ClassifierState state;
-    std::string output;
-};
-
-// Reads bytes in blocks of blockSize, as the run does, with or without whole runs of lines.
-Outcome measure(std::string_view bytes, std::size_t blockSize, bool wholeRuns) {
-    Outcome outcome;
-    TextCollector output;
-    const auto oneLine = [&](const Line& line) {
-        ++outcome.counters.checkedLines;
-        classifyCFamilyLine(line, outcome.counters, outcome.state, output);
-    };
-    const auto manyLines = [&](const WholeLines& lines) {
-        classifyCFamilyLines(lines, outcome.counters, outcome.state, output);
-    };
-    TextModeLines reader('/');
-    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
-        const std::string_view block = bytes.substr(at, blockSize);
-        const bool more = wholeRuns ? reader.feed(block, Overloaded{oneLine, manyLines})
-                                    : reader.feed(block, oneLine);
-        if (!more)
-            break;
-    }
-    reader.finish(oneLine);
-    outcome.output = output.text();
-    return outcome;
-}
+using testing_support::Classifying;
+using testing_support::measureCFamily;
+using testing_support::Measured;
 
 void expectSameAsLineByLine(std::string_view bytes, std::size_t blockSize) {
-    const Outcome oneByOne = measure(bytes, blockSize, false);
-    const Outcome inRuns = measure(bytes, blockSize, true);
+    const Measured oneByOne = measureCFamily(bytes, blockSize, Classifying::LineByLine);
+    const Measured inRuns = measureCFamily(bytes, blockSize, Classifying::InWholeRuns);
     EXPECT_EQ(inRuns.counters, oneByOne.counters);
     EXPECT_EQ(inRuns.state, oneByOne.state);
     EXPECT_EQ(inRuns.output, oneByOne.output);
