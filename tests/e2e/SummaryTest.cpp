@@ -133,6 +133,10 @@ TEST(Summary, EveryRunAppendsOneEntry) {
 }
 
 TEST(Summary, ParallelRunsNeverInterleaveTheirEntries) {
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "wine emulates a write with append rights alone as a positioned write at "
+                        "the size it last saw, so concurrent entries can land on one another "
+                        "there; Windows itself appends each write whole";
     // prog.c and prog.h share prog.log; every entry must arrive whole. Each runner measures
     // both files in every round: 800 entries in all.
     constexpr int RUNNERS = 16;
