@@ -17,6 +17,7 @@ constexpr std::string_view SEMICOLON_TRACE = ";find in pos=";
 constexpr std::string_view SEMICOLON_TRACE_LINE = "lRead=";
 constexpr std::string_view OPENING_TRACE = "BlckCmntSymb=";
 constexpr std::string_view CLOSING_TRACE = "find BlckCmntSymb=";
+// "Error: " and " in ": two blanks after the colon, as the tool has always written it.
 constexpr std::string_view ERROR_START = "Error:  in ";
 constexpr std::string_view NESTING_ERROR_END = "enclosed block comment are not supposed";
 
