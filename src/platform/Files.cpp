@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/LineEnds.h"
 #include "platform/System.h"
 
 namespace zemlo {
@@ -13,16 +14,8 @@ LogFile::~LogFile() {
 void LogFile::write(std::string_view text) {
     if (file_ == system::NO_FILE)
         return;
-    while (!text.empty()) {
-        const std::size_t lineFeed = text.find('\n');
-        if (lineFeed == std::string_view::npos) {
-            text_ += text;
-            return;
-        }
-        text_ += text.substr(0, lineFeed);
-        text_ += "\r\n";
-        text.remove_prefix(lineFeed + 1);
-    }
+    translateLineEnds(
+        text, [this](std::string_view piece) { text_ += piece; }, [] {});
 }
 
 void LogFile::close() {

@@ -1,5 +1,6 @@
 #include "platform/TextOutput.h"
 
+#include "platform/LineEnds.h"
 #include "platform/System.h"
 
 #include <cstring>
@@ -20,18 +21,12 @@ FlushPolicy TextOutput::policyFor(int fileDescriptor) {
 void TextOutput::write(std::string_view text) {
     if (flushedFirst_ != nullptr)
         flushedFirst_->flush();
-    while (!text.empty()) {
-        const std::size_t lineFeed = text.find('\n');
-        if (lineFeed == std::string_view::npos) {
-            put(text);
-            return;
-        }
-        put(text.substr(0, lineFeed));
-        put("\r\n");
-        if (policy_ == FlushPolicy::EveryLine)
-            flush();
-        text.remove_prefix(lineFeed + 1);
-    }
+    translateLineEnds(
+        text, [this](std::string_view piece) { put(piece); },
+        [this] {
+            if (policy_ == FlushPolicy::EveryLine)
+                flush();
+        });
 }
 
 void TextOutput::put(std::string_view bytes) {
