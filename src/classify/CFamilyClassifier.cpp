@@ -10,8 +10,6 @@ namespace {
 constexpr std::string_view LINE_COMMENT = "//";
 constexpr std::string_view BLOCK_OPENING = "/*";
 constexpr std::string_view BLOCK_CLOSING = "*/";
-constexpr std::string_view BLOCK_END_TRACE = "$$$\n";
-constexpr std::string_view BLOCK_END_SECOND_TRACE = "@@@\n";
 
 bool holds(const Line& line, std::string_view pattern) {
     const std::int32_t length = line.length();
@@ -38,10 +36,9 @@ void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierSta
     // Rows 3 and 4: inside a block only its end counts; code after "*/" is still comment.
     if (state.inBlockComment) {
         if (holds(line, BLOCK_CLOSING)) {
-            output.write(BLOCK_END_TRACE);
             --state.blockDepth;
-            output.write(BLOCK_END_SECOND_TRACE);
             state.inBlockComment = false;
+            output.write(BLOCK_END_TRACES);
         }
         ++counters.commentedLines;
         return;

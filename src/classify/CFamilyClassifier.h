@@ -5,12 +5,17 @@
 #include "common/TextSink.h"
 #include "text/Line.h"
 
+#include <string_view>
+
 namespace zemlo {
+
+// What the end of a block comment writes: two trace lines, always these.
+inline constexpr std::string_view BLOCK_END_TRACES = "$$$\n@@@\n";
 
 // Puts one line of a C-family source into a class: adds 1 to at most one of commentedLines,
 // emptyLines and programLines, and carries the block state in state. The line has no line
-// end and counters.checkedLines already counts it. When a block comment ends, writes the
-// trace lines "$$$" and "@@@" to output.
+// end and counters.checkedLines already counts it. When a block comment ends, writes
+// BLOCK_END_TRACES to output, and nothing else ever.
 void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierState& state,
                          TextSink& output);
 

@@ -11,6 +11,14 @@ struct LineCounters {
     std::int64_t emptyLines = 0;
     std::int64_t programLines = 0;
 
+    LineCounters& operator+=(const LineCounters& more) {
+        checkedLines += more.checkedLines;
+        commentedLines += more.commentedLines;
+        emptyLines += more.emptyLines;
+        programLines += more.programLines;
+        return *this;
+    }
+
     friend bool operator==(const LineCounters&, const LineCounters&) = default;
 };
 

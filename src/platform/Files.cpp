@@ -49,4 +49,12 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
     return system::readSome(file_, buffer, size);
 }
 
+std::size_t InputFile::readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    return system::readAt(file_, buffer, size, offset);
+}
+
+std::optional<std::uint64_t> InputFile::regularFileSize() const {
+    return system::regularFileSize(file_);
+}
+
 } // namespace zemlo

@@ -3,6 +3,7 @@
 #include "common/TextSink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,13 @@ public:
 
     // Reads up to size bytes; 0 at the end of the file and when it can be read no further.
     std::size_t read(char* buffer, std::size_t size);
+
+    // Reads size bytes from offset on, fewer only at the end; several threads may call it
+    // at once. It does not move the position that read goes on from.
+    std::size_t readAt(char* buffer, std::size_t size, std::uint64_t offset) const;
+
+    // Empty unless the file is a regular one, which can be read at any offset.
+    std::optional<std::uint64_t> regularFileSize() const;
 
 private:
     explicit InputFile(int file) : file_(file) {}

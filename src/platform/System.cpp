@@ -108,6 +108,44 @@ std::size_t readSome(int file, char* buffer, std::size_t size) {
     }
 }
 
+std::size_t readAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t total = 0;
+    while (total < size) {
+#if defined(_WIN32)
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(offset + total);
+        position.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
+        DWORD got = 0;
+        if (ReadFile(handle, buffer + total, transferLength(size - total), &got, &position) == 0 ||
+            got == 0)
+            return total;
+#else
+        const auto got = pread(file, buffer + total, transferLength(size - total),
+                               static_cast<off_t>(offset + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return total;
+#endif
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+std::optional<std::uint64_t> regularFileSize(int file) {
+#if defined(_WIN32)
+    struct _stati64 status {};
+    if (_fstati64(file, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+        return std::nullopt;
+#else
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+#endif
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool writeAll(int file, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto written = write(file, bytes.data(), transferLength(bytes.size()));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,15 @@ int openForAppending(const std::string& name);
 
 // Up to size bytes; 0 at the end of the file and when it can be read no further.
 std::size_t readSome(int file, char* buffer, std::size_t size);
+
+// Up to size bytes from offset on, leaving the file's own position alone, so that several
+// threads can read one file at once. Fewer only at the end of the file and where it can be
+// read no further.
+std::size_t readAt(int file, char* buffer, std::size_t size, std::uint64_t offset);
+
+// The size of a regular file; empty for anything else, such as a pipe or a device, which
+// can only be read from start to end.
+std::optional<std::uint64_t> regularFileSize(int file);
 
 // All of bytes, resuming after a signal or a short write; false when a write fails.
 bool writeAll(int file, std::string_view bytes);

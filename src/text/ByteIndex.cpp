@@ -72,7 +72,9 @@ ByteIndex::ByteIndex(char keyByte)
 
 void ByteIndex::build(std::string_view block) {
     const std::size_t words = (block.size() + 63) / 64;
-    holdsControlBytes_ = false;
+    // The flags are found in locals and stored once: several threads each build an index
+    // of their own, and these members may share a cache line with another thread's.
+    bool holdsControlBytes = false;
     // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
     for (std::size_t w = 0; w < words; ++w) {
         const std::size_t count = block.size() - 64 * w < 64 ? block.size() - 64 * w : 64;
@@ -86,8 +88,9 @@ void ByteIndex::build(std::string_view block) {
         keyBytes_[w] = found.keyBytes;
         blanks_[w] = found.blanks;
         firstEvents_[w] = found.carriageReturns;
-        holdsControlBytes_ = holdsControlBytes_ || found.controlBytes;
+        holdsControlBytes = holdsControlBytes || found.controlBytes;
     }
+    holdsControlBytes_ = holdsControlBytes;
 
     // A line's first event is where a carry started at the line's first byte stops: adding
     // the line starts to the positions that are not events runs each carry through the
@@ -95,7 +98,7 @@ void ByteIndex::build(std::string_view block) {
     std::uint64_t startAtNextWord = 1; // the block begins a line
     std::uint64_t carry = 0;
     std::size_t lineStart = 0;
-    holdsLongLine_ = false;
+    bool holdsLongLine = false;
     for (std::size_t w = 0; w < words; ++w) {
         const std::uint64_t lineFeeds = lineFeeds_[w];
         const std::uint64_t nextLineFeeds = w + 1 < words ? lineFeeds_[w + 1] : 0;
@@ -114,11 +117,12 @@ void ByteIndex::build(std::string_view block) {
         if (lineFeeds != 0) {
             const std::size_t firstEnd =
                 64 * w + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            holdsLongLine_ = holdsLongLine_ ||
-                             firstEnd - lineStart >= static_cast<std::size_t>(MAX_PIECE_LENGTH);
+            holdsLongLine =
+                holdsLongLine || firstEnd - lineStart >= static_cast<std::size_t>(MAX_PIECE_LENGTH);
             lineStart = 64 * w + 64 - static_cast<std::size_t>(std::countl_zero(lineFeeds));
         }
     }
+    holdsLongLine_ = holdsLongLine;
 }
 
 std::size_t ByteIndex::lastLineFeed(std::size_t from, std::size_t to) const {

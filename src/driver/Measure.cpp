@@ -1,0 +1,71 @@
+#include "driver/Measure.h"
+
+#include "classify/AssemblerClassifier.h"
+#include "classify/CFamilyClassifier.h"
+#include "common/ClassifierState.h"
+#include "common/Overloaded.h"
+#include "driver/ParallelMeasure.h"
+#include "platform/TextModeInput.h"
+
+#include <memory>
+#include <thread>
+
+namespace zemlo {
+namespace {
+
+// Large blocks keep the system calls few; the lines are classified where they lie.
+constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
+
+// Large C-family files are read and classified on several threads; small ones would only
+// pay for starting them. Two chunks more than workers let the reading run ahead of the
+// run's own thread; six workers keep up with the page cache, and memory stays under 4 MiB.
+constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
+constexpr std::size_t MOST_WORKERS = 6;
+
+template <class Classify>
+void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
+    const auto block = std::make_unique_for_overwrite<char[]>(INPUT_BLOCK_SIZE);
+    TextModeLines lines(keyByte);
+    while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
+        if (!lines.feed({block.get(), size}, classify))
+            break;
+    }
+    lines.finish(classify);
+}
+
+void measureCFamily(InputFile& input, LineCounters& counters, TextSink& output) {
+    const std::size_t processors = std::thread::hardware_concurrency();
+    const std::optional<std::uint64_t> size = input.regularFileSize();
+    if (processors > 1 && size && *size >= LEAST_PARALLEL_SIZE) {
+        const std::size_t workers = processors - 1 < MOST_WORKERS ? processors - 1 : MOST_WORKERS;
+        const ParallelSettings settings{{CHUNK_SIZE, workers + 2}, workers};
+        if (measureCFamilyInParallel(input, settings, counters, output))
+            return;
+    }
+    ClassifierState state;
+    measureLineByLine(input, '/',
+                      Overloaded{[&](const Line& line) {
+                                     ++counters.checkedLines;
+                                     classifyCFamilyLine(line, counters, state, output);
+                                 },
+                                 [&](const WholeLines& lines) {
+                                     classifyCFamilyLines(lines, counters, state, output);
+                                 }});
+}
+
+} // namespace
+
+void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
+    if (mode == SourceMode::CFamily) {
+        measureCFamily(input, counters, console.output);
+        return;
+    }
+    ClassifierState state;
+    measureLineByLine(input, ';', [&](const Line& line) {
+        ++counters.checkedLines;
+        classifyAssemblerLine(line, counters, state, console);
+    });
+}
+
+} // namespace zemlo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "classify/CFamilyChunks.h"
+#include "classify/CFamilyClassifier.h"
+#include "common/ClassifierState.h"
+#include "common/LineCounters.h"
+#include "common/Overloaded.h"
+#include "common/TextSink.h"
+#include "platform/ParallelChunks.h"
+#include "platform/TextModeInput.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace zemlo {
+
+struct ParallelSettings {
+    ChunkSettings chunks;
+    std::size_t workers;
+};
+
+// Measures a C-family source as classifyCFamilyLine would line by line, with the chunks of
+// the file read and classified ahead on several threads. Each chunk's outcome is taken for
+// the state that the chunks before it left; the bytes between chunks, and any chunk that
+// was not worked, go through one reader line by line. Returns false, having read nothing,
+// when no thread could be started.
+template <class Source>
+bool measureCFamilyInParallel(const Source& source, const ParallelSettings& settings,
+                              LineCounters& counters, TextSink& output) {
+    std::vector<CFamilyChunkWorker> workers(settings.workers);
+    ClassifierState state;
+    TextModeLines lines('/');
+    const auto classify = Overloaded{
+        [&](const Line& line) {
+            ++counters.checkedLines;
+            classifyCFamilyLine(line, counters, state, output);
+        },
+        [&](const WholeLines& whole) { classifyCFamilyLines(whole, counters, state, output); }};
+    const auto take = [&](std::string_view chunk, const CFamilyChunkSummary& summary) {
+        if (!summary.worked)
+            return lines.feed(chunk, classify);
+        // The line that the previous chunk began ends first, and may open or end a block.
+        if (!lines.feed(chunk.substr(0, summary.linesFrom), classify))
+            return false;
+        const CFamilyOutcome* outcome = summary.outcomeFrom(state);
+        if (outcome == nullptr)
+            return lines.feed(chunk.substr(summary.linesFrom), classify);
+        counters += outcome->counters;
+        for (std::int64_t block = 0; block < outcome->blocksEnded; ++block)
+            output.write(BLOCK_END_TRACES);
+        state = outcome->state;
+        return lines.feed(chunk.substr(summary.linesTo), classify);
+    };
+    if (!readChunksInParallel(source, settings.chunks, workers, take))
+        return false;
+    lines.finish(classify);
+    return true;
+}
+
+} // namespace zemlo

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace zemlo {
+
+struct ChunkSettings {
+    std::size_t chunkSize;
+    std::size_t slots; // chunks held at once: read, looked over or being used
+};
+
+// Reads a file chunk by chunk on several threads at once: each thread reads a chunk at its
+// offset, has its own worker look it over, and waits for a free slot to read the next one.
+// The caller gets the chunks with what the workers found, in file order, on its own thread.
+// A chunk shorter than chunkSize, an empty one included, ends the file, as a read at the
+// end would. Memory stays at `slots` chunks however large the file.
+//
+// Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
+// type Summary and Summary lookOver(std::string_view chunk, bool beginsFile); the workers
+// allocate nothing while they run. take(chunk, summary) returns false to stop reading.
+// Returns false, having taken nothing, when no thread could be started.
+template <class Source, class Worker, class Take>
+bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
+                          std::vector<Worker>& workers, Take take) {
+    using Summary = typename Worker::Summary;
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        Summary summary{};
+        bool ready = false;
+    };
+    std::vector<Slot> slots(settings.slots);
+    for (Slot& slot : slots)
+        slot.bytes = std::make_unique_for_overwrite<char[]>(settings.chunkSize);
+
+    std::mutex mutex;
+    std::condition_variable chunkReady;
+    std::condition_variable slotFreed;
+    std::uint64_t nextToRead = 0;
+    std::uint64_t nextToTake = 0;
+    bool stopping = false;
+    bool endSeen = false; // some chunk came short: no later one is read
+
+    const auto readChunks = [&](Worker& worker) {
+        for (;;) {
+            std::uint64_t chunk = 0;
+            {
+                std::unique_lock lock(mutex);
+                slotFreed.wait(lock, [&] {
+                    return stopping || endSeen || nextToRead < nextToTake + slots.size();
+                });
+                if (stopping || endSeen)
+                    return;
+                chunk = nextToRead++;
+            }
+            // The slot is this thread's alone until it is marked ready.
+            Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
+            slot.size =
+                source.readAt(slot.bytes.get(), settings.chunkSize, chunk * settings.chunkSize);
+            slot.summary = worker.lookOver({slot.bytes.get(), slot.size}, chunk == 0);
+            {
+                std::lock_guard lock(mutex);
+                slot.ready = true;
+                endSeen = endSeen || slot.size < settings.chunkSize;
+            }
+            chunkReady.notify_one();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    const auto stopAndJoin = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        slotFreed.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    try {
+        for (Worker& worker : workers)
+            threads.emplace_back(readChunks, std::ref(worker));
+    } catch (const std::system_error&) {
+        // The system ran out of threads: the ones started do the work alone.
+    }
+    if (threads.empty())
+        return false;
+
+    // take may throw (out of memory, say); the threads must still be stopped and joined.
+    struct Joiner {
+        decltype(stopAndJoin)& stop;
+        ~Joiner() { stop(); }
+    } joiner{stopAndJoin};
+    for (std::uint64_t chunk = 0;; ++chunk) {
+        Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
+        {
+            std::unique_lock lock(mutex);
+            chunkReady.wait(lock, [&] { return slot.ready; });
+        }
+        const bool lastChunk = slot.size < settings.chunkSize;
+        if (!take(std::string_view(slot.bytes.get(), slot.size), slot.summary) || lastChunk)
+            return true;
+        {
+            std::lock_guard lock(mutex);
+            slot.ready = false;
+            nextToTake = chunk + 1;
+        }
+        slotFreed.notify_one(); // room for one more chunk
+    }
+}
+
+} // namespace zemlo
