@@ -3,6 +3,7 @@
 
 #include "Harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,11 +19,14 @@ long peakChildMemory() {
     return usage.ru_maxrss;
 }
 
-// Writes count copies of text to a new file without holding them all in memory.
+// Writes count copies of text to a new file without holding them all in memory. This
+// process stays small too: a child started from it counts this process's largest size as
+// its own, since the two share memory until the child's program is loaded.
 void writeRepeated(const std::string& path, const std::string& text, std::int64_t count) {
     std::ofstream file(path, std::ios::binary);
-    const std::string chunk = repeat(text, 64 * 1024);
-    for (; count >= 64 * 1024; count -= 64 * 1024)
+    const std::int64_t copies = std::max<std::int64_t>(1, 64 * 1024 / std::ssize(text));
+    const std::string chunk = repeat(text, copies);
+    for (; count >= copies; count -= copies)
         file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     for (; count > 0; --count)
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -54,6 +58,34 @@ TEST(Stress, MemoryStaysFlatOnALineOf200MiB) {
     const Counts counts{.program = PIECES, .checked = PIECES};
     expectBytes("standard output", result.out, BANNER + consoleSummary(counts));
     expectBytes("log", folder.read("long.log").value_or(""), logEntry("long.c", counts));
+    EXPECT_LT(peakChildMemory() - smallRunPeak, 2048) << "KiB more than for a two-byte file";
+}
+
+TEST(Stress, LargeCFamilyFileCountsAsLineByLine) {
+    // Large files are read in chunks on several threads; the seven lines have an odd length,
+    // so the chunks cut every line, CR LF pair and block comment somewhere.
+    const std::string lines = "/* a block\r\n"         // opens a block: commented
+                              "   still inside\r\n"    // commented
+                              " */ int after;\r\n"     // ends it: commented
+                              "int x; // trailing\r\n" // program
+                              "\r\n"                   // empty
+                              "    // indented\r\n"    // commented
+                              "/\r\n";                 // in no class
+    constexpr std::int64_t TIMES = 100000;
+    const CaseFolder folder;
+    folder.write("small.c", "x\n");
+    ASSERT_EQ(runZemlo({"small.c"}, folder.path()).status, 0);
+    const long smallRunPeak = peakChildMemory();
+
+    writeRepeated(folder.pathOf("large.c"), lines, TIMES);
+    const RunResult result = runZemlo({"large.c"}, folder.path());
+    EXPECT_EQ(result.status, 0);
+    const Counts counts{
+        .commented = 4 * TIMES, .empty = TIMES, .program = TIMES, .checked = 7 * TIMES};
+    expectBytes("standard output", result.out,
+                BANNER + repeat("$$$\r\n@@@\r\n", TIMES) + consoleSummary(counts));
+    expectBytes("standard error", result.err, "");
+    expectBytes("log", folder.read("large.log").value_or(""), logEntry("large.c", counts));
     EXPECT_LT(peakChildMemory() - smallRunPeak, 2048) << "KiB more than for a two-byte file";
 }
 
