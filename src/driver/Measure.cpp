@@ -17,8 +17,9 @@ namespace {
 constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
 // Large C-family files are read and classified on several threads; small ones would only
-// pay for starting them. Two chunks more than workers let the reading run ahead of the
-// run's own thread; six workers keep up with the page cache, and memory stays under 4 MiB.
+// pay for starting them. The run's own thread mostly waits for the workers, so there are as
+// many of them as processors, up to six, which keep up with the page cache. Two chunks
+// more than workers let the reading run ahead, and memory stays under 4 MiB.
 constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
 constexpr std::size_t MOST_WORKERS = 6;
@@ -38,7 +39,7 @@ void measureCFamily(InputFile& input, LineCounters& counters, TextSink& output) 
     const std::size_t processors = std::thread::hardware_concurrency();
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (processors > 1 && size && *size >= LEAST_PARALLEL_SIZE) {
-        const std::size_t workers = processors - 1 < MOST_WORKERS ? processors - 1 : MOST_WORKERS;
+        const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
         const ParallelSettings settings{{CHUNK_SIZE, workers + 2}, workers};
         if (measureCFamilyInParallel(input, settings, counters, output))
             return;
