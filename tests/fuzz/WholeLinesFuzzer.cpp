@@ -1,5 +1,6 @@
-// Classifying whole runs of lines from the block index gives exactly what classifying them
-// one by one gives, for any bytes read in blocks of any size.
+// Classifying whole runs of lines from the block index, and measuring in chunks on several
+// threads, give exactly what classifying the lines one by one gives, for any bytes read in
+// blocks or chunks of any size.
 #include "../support/CFamilyMeasuring.h"
 #include "FuzzSinks.h"
 
@@ -18,5 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(inRuns.counters == oneByOne.counters);
     fuzz::require(inRuns.state == oneByOne.state);
     fuzz::require(inRuns.output == oneByOne.output);
+    const std::size_t chunkSize = 1 + data[0];
+    const std::size_t workers = 1 + data[0] % 3;
+    if (const auto inChunks = measureCFamilyInChunks(bytes, chunkSize, workers)) {
+        fuzz::require(inChunks->counters == oneByOne.counters);
+        fuzz::require(inChunks->output == oneByOne.output);
+    }
     return 0;
 }

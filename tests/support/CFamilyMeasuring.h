@@ -1,12 +1,18 @@
 #pragma once
 
 // Measuring C-family text as a run does, block by block, either line by line or with whole
-// runs of lines classified at once, so that tests can compare the two.
+// runs of lines classified at once, or in chunks on several threads, so that tests can
+// compare them.
 
 #include "classify/CFamilyClassifier.h"
 #include "common/Overloaded.h"
+#include "driver/ParallelMeasure.h"
 #include "platform/TextModeInput.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +26,14 @@ struct Measured {
 
 enum class Classifying { LineByLine, InWholeRuns };
 
+class Collector final : public TextSink {
+public:
+    void write(std::string_view text) override { text_ += text; }
+    std::string text_;
+};
+
 inline Measured measureCFamily(std::string_view bytes, std::size_t blockSize,
                                Classifying classifying) {
-    class Collector final : public TextSink {
-    public:
-        void write(std::string_view text) override { text_ += text; }
-        std::string text_;
-    };
     Measured measured;
     Collector output;
     const auto oneLine = [&](const Line& line) {
@@ -46,6 +53,32 @@ inline Measured measureCFamily(std::string_view bytes, std::size_t blockSize,
             break;
     }
     reader.finish(oneLine);
+    measured.output = output.text_;
+    return measured;
+}
+
+// A file held in memory, read at any offset.
+struct MemorySource {
+    std::string_view bytes;
+
+    std::size_t readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+        if (offset >= bytes.size())
+            return 0;
+        const std::size_t taken = std::min<std::size_t>(size, bytes.size() - offset);
+        std::memcpy(buffer, bytes.data() + offset, taken);
+        return taken;
+    }
+};
+
+// The counters and the output; the state stays inside the run. Empty when no thread could
+// be started.
+inline std::optional<Measured> measureCFamilyInChunks(std::string_view bytes, std::size_t chunkSize,
+                                                      std::size_t workers) {
+    Measured measured;
+    Collector output;
+    const ParallelSettings settings{{chunkSize, workers + 2}, workers};
+    if (!measureCFamilyInParallel(MemorySource{bytes}, settings, measured.counters, output))
+        return std::nullopt;
     measured.output = output.text_;
     return measured;
 }

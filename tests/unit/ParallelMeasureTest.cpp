@@ -2,12 +2,8 @@
 // line by line gives: the counters and the trace lines, whatever the chunk size, wherever
 // the chunks cut lines, CR LF pairs or block comments, and whatever bytes they hold.
 
-#include "driver/ParallelMeasure.h"
-
 #include "../support/CFamilyMeasuring.h"
 
-#include <algorithm>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <random>
@@ -19,37 +15,17 @@ namespace {
 
 using testing_support::Classifying;
 using testing_support::measureCFamily;
+using testing_support::measureCFamilyInChunks;
 using testing_support::Measured;
-
-// A file held in memory, read at any offset.
-struct MemorySource {
-    std::string_view bytes;
-
-    std::size_t readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
-        if (offset >= bytes.size())
-            return 0;
-        const std::size_t taken = std::min<std::size_t>(size, bytes.size() - offset);
-        std::memcpy(buffer, bytes.data() + offset, taken);
-        return taken;
-    }
-};
-
-class Collector final : public TextSink {
-public:
-    void write(std::string_view text) override { text_ += text; }
-    std::string text_;
-};
 
 void expectSameAsLineByLine(std::string_view bytes, std::size_t chunkSize, std::size_t workers) {
     SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
                  " workers");
     const Measured oneByOne = measureCFamily(bytes, 4096, Classifying::LineByLine);
-    LineCounters counters;
-    Collector output;
-    const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    ASSERT_TRUE(measureCFamilyInParallel(MemorySource{bytes}, settings, counters, output));
-    EXPECT_EQ(counters, oneByOne.counters);
-    EXPECT_EQ(output.text_, oneByOne.output);
+    const std::optional<Measured> inChunks = measureCFamilyInChunks(bytes, chunkSize, workers);
+    ASSERT_TRUE(inChunks.has_value());
+    EXPECT_EQ(inChunks->counters, oneByOne.counters);
+    EXPECT_EQ(inChunks->output, oneByOne.output);
 }
 
 TEST(MeasureCFamilyInParallel, ChunksCutAnywhere) {
