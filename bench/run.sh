@@ -36,8 +36,12 @@ report() { # name, zemlo seconds, wc seconds, goal
 print(f"{n:<28} zemlo {float(z)*1000:9.1f} ms   wc -l {float(w)*1000:9.1f} ms   ratio {r:5.2f}  (goal {g})")' "$@"
 }
 
-echo "files in $work"
+echo "files in $work; $(nproc) processors"
 report "C family, $c_mib MiB" "$(mean "$zemlo big.c")" "$(mean "wc -l big.c")" "<= 2"
+if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    report "C family, 2 processors" "$(mean "taskset -c 0,1 $zemlo big.c")" \
+        "$(mean "taskset -c 0,1 wc -l big.c")" "<= 2"
+fi
 report "assembler, $asm_mib MiB" "$(mean "$zemlo big.asm")" "$(mean "wc -l big.asm")" "<= 4"
 jobs=$(nproc)
 report "tree of $tree_files files, -P$jobs" \

@@ -5,10 +5,10 @@
 #include "common/ClassifierState.h"
 #include "common/Overloaded.h"
 #include "driver/ParallelMeasure.h"
+#include "platform/System.h"
 #include "platform/TextModeInput.h"
 
 #include <memory>
-#include <thread>
 
 namespace zemlo {
 namespace {
@@ -36,7 +36,7 @@ void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
 }
 
 void measureCFamily(InputFile& input, LineCounters& counters, TextSink& output) {
-    const std::size_t processors = std::thread::hardware_concurrency();
+    const std::size_t processors = system::availableProcessors();
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (processors > 1 && size && *size >= LEAST_PARALLEL_SIZE) {
         const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;

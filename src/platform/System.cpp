@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
 #else
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -144,6 +146,17 @@ std::optional<std::uint64_t> regularFileSize(int file) {
         return std::nullopt;
 #endif
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t availableProcessors() {
+#if !defined(_WIN32)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&allowed));
+#endif
+    const unsigned processors = std::thread::hardware_concurrency(); // 0 when unknown
+    return processors > 0 ? processors : 1;
 }
 
 bool writeAll(int file, std::string_view bytes) {

@@ -49,6 +49,10 @@ std::size_t readAt(int file, char* buffer, std::size_t size, std::uint64_t offse
 // can only be read from start to end.
 std::optional<std::uint64_t> regularFileSize(int file);
 
+// How many processors this process may run on, which a CPU affinity set with taskset, say,
+// can make fewer than the machine has; at least 1.
+std::size_t availableProcessors();
+
 // All of bytes, resuming after a signal or a short write; false when a write fails.
 bool writeAll(int file, std::string_view bytes);
 
