@@ -19,6 +19,14 @@ long peakChildMemory() {
     return usage.ru_maxrss;
 }
 
+// The tool's peak memory stays within 2 MiB of a run on a tiny file. Not under wine: there
+// the child's size is wine's, which adds about a megabyte for every thread it starts.
+void expectMemoryNearTinyRun(long tinyRunPeak) {
+    if (testingWindowsBuild())
+        return;
+    EXPECT_LT(peakChildMemory() - tinyRunPeak, 2048) << "KiB more than for a two-byte file";
+}
+
 // Writes count copies of text to a new file without holding them all in memory. This
 // process stays small too: a child started from it counts this process's largest size as
 // its own, since the two share memory until the child's program is loaded.
@@ -58,7 +66,7 @@ TEST(Stress, MemoryStaysFlatOnALineOf200MiB) {
     const Counts counts{.program = PIECES, .checked = PIECES};
     expectBytes("standard output", result.out, BANNER + consoleSummary(counts));
     expectBytes("log", folder.read("long.log").value_or(""), logEntry("long.c", counts));
-    EXPECT_LT(peakChildMemory() - smallRunPeak, 2048) << "KiB more than for a two-byte file";
+    expectMemoryNearTinyRun(smallRunPeak);
 }
 
 TEST(Stress, LargeCFamilyFileCountsAsLineByLine) {
@@ -86,7 +94,7 @@ TEST(Stress, LargeCFamilyFileCountsAsLineByLine) {
                 BANNER + repeat("$$$\r\n@@@\r\n", TIMES) + consoleSummary(counts));
     expectBytes("standard error", result.err, "");
     expectBytes("log", folder.read("large.log").value_or(""), logEntry("large.c", counts));
-    EXPECT_LT(peakChildMemory() - smallRunPeak, 2048) << "KiB more than for a two-byte file";
+    expectMemoryNearTinyRun(smallRunPeak);
 }
 
 // Opt-in (the label "huge"): more than 2^31 lines, about 2 GiB on disk.
