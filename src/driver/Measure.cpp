@@ -1,9 +1,7 @@
 #include "driver/Measure.h"
 
 #include "classify/AssemblerClassifier.h"
-#include "classify/CFamilyClassifier.h"
 #include "common/ClassifierState.h"
-#include "common/Overloaded.h"
 #include "driver/ParallelMeasure.h"
 #include "platform/System.h"
 #include "platform/TextModeInput.h"
@@ -45,14 +43,7 @@ void measureCFamily(InputFile& input, LineCounters& counters, TextSink& output) 
             return;
     }
     ClassifierState state;
-    measureLineByLine(input, '/',
-                      Overloaded{[&](const Line& line) {
-                                     ++counters.checkedLines;
-                                     classifyCFamilyLine(line, counters, state, output);
-                                 },
-                                 [&](const WholeLines& lines) {
-                                     classifyCFamilyLines(lines, counters, state, output);
-                                 }});
+    measureLineByLine(input, '/', cFamilyClassifying(counters, state, output));
 }
 
 } // namespace

@@ -19,6 +19,17 @@ struct ParallelSettings {
     std::size_t workers;
 };
 
+// What a C-family run hands the text-mode reader: each piece it passes on is counted as
+// checked and classified, and whole runs of lines are classified at once.
+inline auto cFamilyClassifying(LineCounters& counters, ClassifierState& state, TextSink& output) {
+    return Overloaded{
+        [&](const Line& line) {
+            ++counters.checkedLines;
+            classifyCFamilyLine(line, counters, state, output);
+        },
+        [&](const WholeLines& lines) { classifyCFamilyLines(lines, counters, state, output); }};
+}
+
 // Measures a C-family source as classifyCFamilyLine would line by line, with the chunks of
 // the file read and classified ahead on several threads. Each chunk's outcome is taken for
 // the state that the chunks before it left; the bytes between chunks, and any chunk that
@@ -30,12 +41,7 @@ bool measureCFamilyInParallel(const Source& source, const ParallelSettings& sett
     std::vector<CFamilyChunkWorker> workers(settings.workers);
     ClassifierState state;
     TextModeLines lines('/');
-    const auto classify = Overloaded{
-        [&](const Line& line) {
-            ++counters.checkedLines;
-            classifyCFamilyLine(line, counters, state, output);
-        },
-        [&](const WholeLines& whole) { classifyCFamilyLines(whole, counters, state, output); }};
+    const auto classify = cFamilyClassifying(counters, state, output);
     const auto take = [&](std::string_view chunk, const CFamilyChunkSummary& summary) {
         if (!summary.worked)
             return lines.feed(chunk, classify);
