@@ -1,9 +1,6 @@
 #include "classify/AssemblerClassifier.h"
 
-#include "common/LineBuilder.h"
 #include "text/TextSearch.h"
-
-#include <cstdint>
 
 namespace zemlo {
 namespace {
@@ -23,88 +20,69 @@ constexpr std::string_view NESTING_ERROR_END = "enclosed block comment are not s
 
 } // namespace
 
-void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
-                           Console& console) {
+AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter) {
     const std::int32_t n = line.length();
-
-    // Row 1: only a line of length 0 is empty, inside a block too.
+    AssemblerLine look;
     if (n == 0) {
-        ++counters.emptyLines;
-        return;
+        look.holds = AssemblerLine::Holds::Nothing;
+        return look;
     }
-
-    // Rows 2 to 5: a line holding ";" is judged by its first ";" alone and never opens or
-    // closes a block.
     if (const std::int32_t semicolon = findChar(LINE_COMMENT, line, n, 0); semicolon != NOT_FOUND) {
-        LineBuilder()
-            .text(SEMICOLON_TRACE)
-            .number(semicolon)
-            .text(SEMICOLON_TRACE_LINE)
-            .number(counters.checkedLines)
-            .lineEnd()
-            .writeTo(console.output);
-        if (semicolon == 0) {
-            ++counters.commentedLines;
-            return;
-        }
-        if (semicolon >= n - 1)
-            return; // a ";" closing code, as in "ret;", is in no class
-        if (firstNonBlank(line, semicolon, 0) != NOT_FOUND)
-            return; // code with a trailing comment is in no class
-        ++counters.commentedLines;
-        return;
+        look.holds = AssemblerLine::Holds::Semicolon;
+        look.semicolon = semicolon;
+        // A ";" closing code, as in "ret;", and code with a trailing comment are in no class.
+        look.semicolonComments =
+            semicolon == 0 || (semicolon < n - 1 && firstNonBlank(line, semicolon, 0) == NOT_FOUND);
+        return look;
     }
-
-    // Rows 6 to 8: the directive word, found also inside a longer word.
     if (const std::int32_t word =
             findText(DIRECTIVE, static_cast<std::int32_t>(DIRECTIVE.size()), line, n);
         word != NOT_FOUND) {
-        if (state.inBlockComment) {
-            LineBuilder()
-                .text(ERROR_START)
-                .number(counters.checkedLines)
-                .text(NESTING_ERROR_END)
-                .lineEnd()
-                .writeTo(console.error);
-            ++counters.commentedLines;
-            return;
-        }
-        state.inBlockComment = true;
+        look.holds = AssemblerLine::Holds::Directive;
         if (const std::int32_t delimiter = firstNonBlank(line, n, word + DELIMITER_OFFSET);
             delimiter != NOT_FOUND) {
-            state.blockDelimiter = line[delimiter];
-            LineBuilder()
-                .text(OPENING_TRACE)
-                .byte(state.blockDelimiter)
-                .lineEnd()
-                .writeTo(console.output);
+            look.namesDelimiter = true;
+            look.newDelimiter = line[delimiter];
         }
-        ++counters.commentedLines; // without a new delimiter, the last one named closes the block
-        return;
+        return look;
     }
+    look.holds = findChar(blockDelimiter, line, n, 0) != NOT_FOUND ? AssemblerLine::Holds::Delimiter
+                                                                   : AssemblerLine::Holds::Other;
+    return look;
+}
 
-    // Rows 9 and 10: the delimiter closes a block, and outside one it is an error.
-    if (findChar(state.blockDelimiter, line, n, 0) != NOT_FOUND) {
-        LineBuilder()
-            .text(CLOSING_TRACE)
-            .byte(state.blockDelimiter)
-            .lineEnd()
-            .writeTo(console.output);
-        if (state.inBlockComment) {
-            state.inBlockComment = false;
-            ++counters.commentedLines;
-            return;
-        }
-        LineBuilder()
-            .text(ERROR_START)
-            .number(counters.checkedLines)
-            .lineEnd()
-            .writeTo(console.error);
-        return;
-    }
+LineBuilder semicolonTrace(std::int32_t position, std::int64_t lineNumber) {
+    LineBuilder line;
+    line.text(SEMICOLON_TRACE)
+        .number(position)
+        .text(SEMICOLON_TRACE_LINE)
+        .number(lineNumber)
+        .lineEnd();
+    return line;
+}
 
-    // Rows 11 and 12: any other line, blanks only included.
-    ++(state.inBlockComment ? counters.commentedLines : counters.programLines);
+LineBuilder blockOpenedTrace(char delimiter) {
+    LineBuilder line;
+    line.text(OPENING_TRACE).byte(delimiter).lineEnd();
+    return line;
+}
+
+LineBuilder delimiterFoundTrace(char delimiter) {
+    LineBuilder line;
+    line.text(CLOSING_TRACE).byte(delimiter).lineEnd();
+    return line;
+}
+
+LineBuilder nestedDirectiveError(std::int64_t lineNumber) {
+    LineBuilder line;
+    line.text(ERROR_START).number(lineNumber).text(NESTING_ERROR_END).lineEnd();
+    return line;
+}
+
+LineBuilder strayDelimiterError(std::int64_t lineNumber) {
+    LineBuilder line;
+    line.text(ERROR_START).number(lineNumber).lineEnd();
+    return line;
 }
 
 } // namespace zemlo

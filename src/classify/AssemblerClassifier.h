@@ -1,17 +1,124 @@
 #pragma once
 
 #include "common/ClassifierState.h"
+#include "common/LineBuilder.h"
 #include "common/LineCounters.h"
 #include "common/TextSink.h"
 #include "text/Line.h"
 
+#include <concepts>
+#include <cstdint>
+
 namespace zemlo {
 
-// Puts one line of an assembler source into a class: adds 1 to at most one of
-// commentedLines, emptyLines and programLines, and carries the block state in state. The
-// line has no line end and counters.checkedLines, already counting it, is its number in the
-// traces (on console.output) and the messages (on console.error).
-void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
-                           Console& console);
+// An assembler line is classified in two steps: what it holds, which does not depend on
+// whether a block is open, and what that does in the state the line finds. Both steps
+// together are classifyAssemblerLine below; a chunk of a large file is looked at once and
+// the outcome worked out from more than one state.
+
+// What an assembler line holds that decides its class: the first match of these, in order.
+struct AssemblerLine {
+    enum class Holds : std::uint8_t {
+        Nothing,   // length 0
+        Semicolon, // a ";", judged by the first one alone
+        Directive, // the word "comment", also inside a longer word
+        Delimiter, // the block delimiter in force
+        Other,     // anything else, blanks only included
+    };
+    Holds holds = Holds::Other;
+    std::int32_t semicolon = 0;     // Semicolon: where the first ";" stands
+    bool semicolonComments = false; // Semicolon: the ";" makes the line a comment
+    bool namesDelimiter = false;    // Directive: a new delimiter follows the word
+    char newDelimiter = 0;          // Directive: that delimiter
+};
+
+AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter);
+
+// Where the classifier's traces and messages go. lineNumber is the line's number in the run.
+template <class T>
+concept AssemblerTraces = requires(T traces, std::int32_t position, std::int64_t lineNumber,
+                                   char delimiter) {
+    traces.semicolonFound(position, lineNumber); // output
+    traces.blockOpened(delimiter);               // output
+    traces.delimiterFound(delimiter);            // output
+    traces.nestedDirective(lineNumber);          // error
+    traces.strayDelimiter(lineNumber);           // error
+};
+
+// Adds 1 to at most one of commentedLines, emptyLines and programLines and carries the
+// block state in state.
+template <AssemblerTraces Traces>
+void classifyAssemblerLine(const AssemblerLine& line, std::int64_t lineNumber,
+                           LineCounters& counters, ClassifierState& state, Traces& traces) {
+    switch (line.holds) {
+    case AssemblerLine::Holds::Nothing: // only a line of length 0 is empty, inside a block too
+        ++counters.emptyLines;
+        return;
+    case AssemblerLine::Holds::Semicolon: // never opens or closes a block
+        traces.semicolonFound(line.semicolon, lineNumber);
+        if (line.semicolonComments)
+            ++counters.commentedLines;
+        return;
+    case AssemblerLine::Holds::Directive:
+        if (state.inBlockComment) {
+            traces.nestedDirective(lineNumber);
+            ++counters.commentedLines;
+            return;
+        }
+        state.inBlockComment = true;
+        if (line.namesDelimiter) {
+            state.blockDelimiter = line.newDelimiter;
+            traces.blockOpened(state.blockDelimiter);
+        }
+        ++counters.commentedLines; // without a new delimiter, the last one named closes the block
+        return;
+    case AssemblerLine::Holds::Delimiter: // closes a block, and outside one it is an error
+        traces.delimiterFound(state.blockDelimiter);
+        if (state.inBlockComment) {
+            state.inBlockComment = false;
+            ++counters.commentedLines;
+            return;
+        }
+        traces.strayDelimiter(lineNumber);
+        return;
+    case AssemblerLine::Holds::Other:
+        ++(state.inBlockComment ? counters.commentedLines : counters.programLines);
+        return;
+    }
+}
+
+// The texts of the traces and messages, each one line.
+LineBuilder semicolonTrace(std::int32_t position, std::int64_t lineNumber);
+LineBuilder blockOpenedTrace(char delimiter);
+LineBuilder delimiterFoundTrace(char delimiter);
+LineBuilder nestedDirectiveError(std::int64_t lineNumber);
+LineBuilder strayDelimiterError(std::int64_t lineNumber);
+
+// The traces written to the console as they come.
+struct ConsoleAssemblerTraces {
+    Console& console;
+
+    void semicolonFound(std::int32_t position, std::int64_t lineNumber) {
+        semicolonTrace(position, lineNumber).writeTo(console.output);
+    }
+    void blockOpened(char delimiter) { blockOpenedTrace(delimiter).writeTo(console.output); }
+    void delimiterFound(char delimiter) { delimiterFoundTrace(delimiter).writeTo(console.output); }
+    void nestedDirective(std::int64_t lineNumber) {
+        nestedDirectiveError(lineNumber).writeTo(console.error);
+    }
+    void strayDelimiter(std::int64_t lineNumber) {
+        strayDelimiterError(lineNumber).writeTo(console.error);
+    }
+};
+
+// Puts one line of an assembler source into a class, writing its traces to console.output
+// and its messages to console.error. The line has no line end and counters.checkedLines,
+// already counting it, is its number in them.
+inline void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
+                                  Console& console) {
+    ConsoleAssemblerTraces traces{console};
+    classifyAssemblerLine(lookAtAssemblerLine(line, state.blockDelimiter), counters.checkedLines,
+                          counters, state, traces);
+}
 
 } // namespace zemlo
