@@ -65,22 +65,17 @@ const CFamilyOutcome* CFamilyChunkSummary::outcomeFrom(const ClassifierState& st
     return nullptr;
 }
 
-CFamilyChunkSummary CFamilyChunkWorker::lookOver(std::string_view chunk, bool beginsFile) {
-    CFamilyChunkSummary summary;
-    const std::size_t firstLineFeed = chunk.find('\n');
-    if (firstLineFeed == std::string_view::npos || chunk.size() > ByteIndex::MAX_BLOCK_SIZE)
-        return summary;
-    summary.linesFrom = beginsFile ? 0 : firstLineFeed + 1;
-    summary.linesTo = chunk.rfind('\n') + 1;
-    const std::string_view lines =
-        chunk.substr(summary.linesFrom, summary.linesTo - summary.linesFrom);
-    index_.build(lines);
-    if (index_.holdsControlBytes() || index_.holdsLongLine())
-        return summary;
-    const WholeLines wholeLines{lines, index_, 0, lines.size()};
-    classifyFromBothStates(wholeLines, summary.fromOutsideBlock, summary.fromInsideBlock);
+void CFamilyChunkWorker::lookOver(std::string_view chunk, bool beginsFile,
+                                  CFamilyChunkSummary& summary) {
+    summary = {};
+    const std::optional<ChunkLines> lines = indexWholeLines(chunk, beginsFile, index_);
+    if (!lines)
+        return;
+    summary.lines = *lines;
+    const std::string_view text = lines->of(chunk);
+    classifyFromBothStates(WholeLines{text, index_, 0, text.size()}, summary.fromOutsideBlock,
+                           summary.fromInsideBlock);
     summary.worked = true;
-    return summary;
 }
 
 } // namespace zemlo

@@ -4,6 +4,7 @@
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "text/ByteIndex.h"
+#include "text/ChunkLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,15 +24,11 @@ struct CFamilyOutcome {
     std::int64_t blocksEnded = 0; // each wrote BLOCK_END_TRACES
 };
 
-// A chunk of a file looked over ahead: when worked, the whole lines from linesFrom up to
-// linesTo, which follows a line feed, are classified from either state. The bytes before
-// linesFrom finish the line that the previous chunk began; the bytes after linesTo begin
-// the next one. A chunk that holds a NUL, a 0x1A byte or a line of MAX_PIECE_LENGTH
-// bytes or more is not worked, and is to be read line by line.
+// A chunk of a file looked over ahead: when worked, its whole lines are classified from
+// either state. A chunk that is not worked is to be read line by line.
 struct CFamilyChunkSummary {
     bool worked = false;
-    std::size_t linesFrom = 0;
-    std::size_t linesTo = 0;
+    ChunkLines lines;
     CFamilyOutcome fromOutsideBlock;
     CFamilyOutcome fromInsideBlock;
 
@@ -47,7 +44,7 @@ public:
 
     // The first chunk of a file begins a line; any other begins wherever the chunk before
     // it stopped.
-    CFamilyChunkSummary lookOver(std::string_view chunk, bool beginsFile);
+    void lookOver(std::string_view chunk, bool beginsFile, CFamilyChunkSummary& summary);
 
 private:
     ByteIndex index_{'/'};

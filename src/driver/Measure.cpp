@@ -14,7 +14,7 @@ namespace {
 // Large blocks keep the system calls few; the lines are classified where they lie.
 constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
-// Large C-family files are read and classified on several threads; small ones would only
+// Large files are read and classified on several threads; small ones would only
 // pay for starting them. The run's own thread mostly waits for the workers, so there are as
 // many of them as processors, up to six, which keep up with the page cache. Two chunks
 // more than workers let the reading run ahead, and memory stays under 4 MiB.
@@ -33,27 +33,29 @@ void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
     lines.finish(classify);
 }
 
-void measureCFamily(InputFile& input, LineCounters& counters, TextSink& output) {
+// How to read the input on several threads, when that is worth it.
+std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input) {
     const std::size_t processors = system::availableProcessors();
     const std::optional<std::uint64_t> size = input.regularFileSize();
-    if (processors > 1 && size && *size >= LEAST_PARALLEL_SIZE) {
-        const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
-        const ParallelSettings settings{{CHUNK_SIZE, workers + 2}, workers};
-        if (measureCFamilyInParallel(input, settings, counters, output))
-            return;
-    }
-    ClassifierState state;
-    measureLineByLine(input, '/', cFamilyClassifying(counters, state, output));
+    if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
+        return std::nullopt;
+    const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
+    return ParallelSettings{{CHUNK_SIZE, workers + 2}, workers};
 }
 
 } // namespace
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
+    const std::optional<ParallelSettings> parallel = parallelSettingsFor(input);
+    ClassifierState state;
     if (mode == SourceMode::CFamily) {
-        measureCFamily(input, counters, console.output);
+        if (parallel && measureCFamilyInParallel(input, *parallel, counters, console.output))
+            return;
+        measureLineByLine(input, '/', cFamilyClassifying(counters, state, console.output));
         return;
     }
-    ClassifierState state;
+    if (parallel && measureAssemblerInParallel(input, *parallel, counters, console))
+        return;
     measureLineByLine(input, ';', [&](const Line& line) {
         ++counters.checkedLines;
         classifyAssemblerLine(line, counters, state, console);

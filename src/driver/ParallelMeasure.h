@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classify/AssemblerChunks.h"
+#include "classify/AssemblerClassifier.h"
 #include "classify/CFamilyChunks.h"
 #include "classify/CFamilyClassifier.h"
 #include "common/ClassifierState.h"
@@ -9,6 +11,7 @@
 #include "platform/ParallelChunks.h"
 #include "platform/TextModeInput.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -46,16 +49,59 @@ bool measureCFamilyInParallel(const Source& source, const ParallelSettings& sett
         if (!summary.worked)
             return lines.feed(chunk, classify);
         // The line that the previous chunk began ends first, and may open or end a block.
-        if (!lines.feed(chunk.substr(0, summary.linesFrom), classify))
+        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
             return false;
         const CFamilyOutcome* outcome = summary.outcomeFrom(state);
         if (outcome == nullptr)
-            return lines.feed(chunk.substr(summary.linesFrom), classify);
+            return lines.feed(chunk.substr(summary.lines.from), classify);
         counters += outcome->counters;
         for (std::int64_t block = 0; block < outcome->blocksEnded; ++block)
             output.write(BLOCK_END_TRACES);
         state = outcome->state;
-        return lines.feed(chunk.substr(summary.linesTo), classify);
+        return lines.feed(chunk.substr(summary.lines.to), classify);
+    };
+    if (!readChunksInParallel(source, settings.chunks, workers, take))
+        return false;
+    lines.finish(classify);
+    return true;
+}
+
+// Measures an assembler source as classifyAssemblerLine would line by line, with the
+// chunks of the file read and classified ahead on several threads, as above. The traces of
+// a chunk that was worked are written once the run knows the number of its first line.
+template <class Source>
+bool measureAssemblerInParallel(const Source& source, const ParallelSettings& settings,
+                                LineCounters& counters, Console& console) {
+    ClassifierState state;
+    std::atomic<char> delimiterInForce{state.blockDelimiter};
+    std::vector<AssemblerChunkWorker> workers;
+    workers.reserve(settings.workers);
+    for (std::size_t worker = 0; worker < settings.workers; ++worker)
+        workers.emplace_back(delimiterInForce);
+    TextModeLines lines(';');
+    const auto classify = [&](const Line& line) {
+        ++counters.checkedLines;
+        classifyAssemblerLine(line, counters, state, console);
+    };
+    ConsoleAssemblerTraces traces{console};
+    const auto takeLines = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {
+        if (!summary.worked)
+            return lines.feed(chunk, classify);
+        // The line that the previous chunk began ends first, and may open or end a block.
+        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
+            return false;
+        const AssemblerOutcome* outcome = summary.outcomeFrom(state, chunk);
+        if (outcome == nullptr)
+            return lines.feed(chunk.substr(summary.lines.from), classify);
+        replay(outcome->log.traces(), counters.checkedLines + 1, traces);
+        counters += outcome->counters;
+        state = outcome->state;
+        return lines.feed(chunk.substr(summary.lines.to), classify);
+    };
+    const auto take = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {
+        const bool more = takeLines(chunk, summary);
+        delimiterInForce.store(state.blockDelimiter, std::memory_order_relaxed);
+        return more;
     };
     if (!readChunksInParallel(source, settings.chunks, workers, take))
         return false;

@@ -1,0 +1,82 @@
+#include "classify/AssemblerChunks.h"
+
+#include "text/Line.h"
+
+namespace zemlo {
+namespace {
+
+void startFrom(const ClassifierState& state, std::size_t linesEnd, AssemblerOutcome& outcome) {
+    outcome.counters = {};
+    outcome.state = state;
+    outcome.log.clear();
+    outcome.firstDelimiterUntil = linesEnd;
+    outcome.firstDelimiterFound = false;
+}
+
+void classify(const AssemblerLine& line, std::size_t lineStart, AssemblerOutcome& outcome) {
+    if (outcome.firstDelimiterUntil > lineStart) {
+        if (line.holds == AssemblerLine::Holds::Delimiter)
+            outcome.firstDelimiterFound = true;
+        else if (line.holds == AssemblerLine::Holds::Directive && line.namesDelimiter &&
+                 !outcome.state.inBlockComment)
+            outcome.firstDelimiterUntil = lineStart;
+    }
+    ++outcome.counters.checkedLines;
+    classifyAssemblerLine(line, outcome.counters.checkedLines, outcome.counters, outcome.state,
+                          outcome.log);
+}
+
+// Classifies the lines from both states at once. What a line holds is looked at once for
+// both while they have the same delimiter in force, as they mostly do.
+void classifyFromBothStates(const WholeLines& lines, AssemblerOutcome& fromOutside,
+                            AssemblerOutcome& fromInside) {
+    for (std::size_t next = lines.from; next < lines.to;) {
+        const std::size_t start = next;
+        const Line text = lines.lineAt(start, next);
+        const char delimiter = fromOutside.state.blockDelimiter;
+        const AssemblerLine line = lookAtAssemblerLine(text, delimiter);
+        classify(line, start, fromOutside);
+        classify(fromInside.state.blockDelimiter == delimiter
+                     ? line
+                     : lookAtAssemblerLine(text, fromInside.state.blockDelimiter),
+                 start, fromInside);
+    }
+}
+
+} // namespace
+
+const AssemblerOutcome* AssemblerChunkSummary::outcomeFrom(const ClassifierState& state,
+                                                           std::string_view chunk) const {
+    if (!worked || state.blockDepth != 0)
+        return nullptr;
+    const AssemblerOutcome& outcome = state.inBlockComment ? fromInsideBlock : fromOutsideBlock;
+    if (!outcome.log.complete())
+        return nullptr;
+    if (state.blockDelimiter == assumedDelimiter)
+        return &outcome;
+    // Neither delimiter made a difference to the lines looked at with the assumed one.
+    const std::string_view lookedAt = lines.of(chunk).substr(0, outcome.firstDelimiterUntil);
+    if (outcome.firstDelimiterFound || lookedAt.find(state.blockDelimiter) != lookedAt.npos)
+        return nullptr;
+    return &outcome;
+}
+
+void AssemblerChunkWorker::lookOver(std::string_view chunk, bool beginsFile,
+                                    AssemblerChunkSummary& summary) {
+    summary.worked = false;
+    const std::optional<ChunkLines> lines = indexWholeLines(chunk, beginsFile, index_);
+    if (!lines)
+        return;
+    summary.lines = *lines;
+    summary.assumedDelimiter = delimiterInForce_->load(std::memory_order_relaxed);
+    const std::string_view text = lines->of(chunk);
+    startFrom({.inBlockComment = false, .blockDelimiter = summary.assumedDelimiter}, text.size(),
+              summary.fromOutsideBlock);
+    startFrom({.inBlockComment = true, .blockDelimiter = summary.assumedDelimiter}, text.size(),
+              summary.fromInsideBlock);
+    classifyFromBothStates(WholeLines{text, index_, 0, text.size()}, summary.fromOutsideBlock,
+                           summary.fromInsideBlock);
+    summary.worked = true;
+}
+
+} // namespace zemlo
