@@ -11,15 +11,18 @@ void startFrom(const ClassifierState& state, std::size_t linesEnd, AssemblerOutc
     outcome.log.clear();
     outcome.firstDelimiterUntil = linesEnd;
     outcome.firstDelimiterFound = false;
+    outcome.firstDelimiterNamed = false;
 }
 
 void classify(const AssemblerLine& line, std::size_t lineStart, AssemblerOutcome& outcome) {
-    if (outcome.firstDelimiterUntil > lineStart) {
-        if (line.holds == AssemblerLine::Holds::Delimiter)
+    if (!outcome.firstDelimiterNamed) {
+        if (line.holds == AssemblerLine::Holds::Delimiter) {
             outcome.firstDelimiterFound = true;
-        else if (line.holds == AssemblerLine::Holds::Directive && line.namesDelimiter &&
-                 !outcome.state.inBlockComment)
+        } else if (line.holds == AssemblerLine::Holds::Directive && line.namesDelimiter &&
+                   !outcome.state.inBlockComment) {
+            outcome.firstDelimiterNamed = true;
             outcome.firstDelimiterUntil = lineStart;
+        }
     }
     ++outcome.counters.checkedLines;
     classifyAssemblerLine(line, outcome.counters.checkedLines, outcome.counters, outcome.state,

@@ -117,9 +117,19 @@ struct AssemblerOutcome {
     ClassifierState state; // after the last line
     AssemblerTraceLog log;
     // The lines before this position were looked at with the delimiter the run began with;
-    // some of them held it when delimiterFound.
+    // some of them held it when firstDelimiterFound. When no directive named a new one,
+    // firstDelimiterNamed is false and the position is the end of the lines.
     std::size_t firstDelimiterUntil = 0;
     bool firstDelimiterFound = false;
+    bool firstDelimiterNamed = false;
+
+    // The state after the lines, for a run that came to them in state before.
+    ClassifierState stateAfter(const ClassifierState& before) const {
+        ClassifierState after = state;
+        if (!firstDelimiterNamed)
+            after.blockDelimiter = before.blockDelimiter; // still in force
+        return after;
+    }
 };
 
 // A chunk of a file looked over ahead: when worked, its whole lines are classified from

@@ -95,7 +95,7 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
             return lines.feed(chunk.substr(summary.lines.from), classify);
         replay(outcome->log.traces(), counters.checkedLines + 1, traces);
         counters += outcome->counters;
-        state = outcome->state;
+        state = outcome->stateAfter(state);
         return lines.feed(chunk.substr(summary.lines.to), classify);
     };
     const auto take = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {

@@ -97,6 +97,61 @@ TEST(Stress, LargeCFamilyFileCountsAsLineByLine) {
     expectMemoryNearTinyRun(smallRunPeak);
 }
 
+TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
+    // Two blocks under different delimiters, then code that holds the delimiter in force:
+    // large files are read in chunks on several threads, and the traces must still number
+    // every line and follow the delimiter as a run line by line does. The sixteen lines have
+    // an odd length, so the chunks cut everything somewhere.
+    const auto lines = [](char delimiter, const std::string& inside) {
+        const std::string named(1, delimiter);
+        return "comment " + named + "\r\n" + // opens a block: commented
+               inside + "\r\n" +             // commented
+               named + "\r\n" +              // ends it: commented
+               "mov ax, 1 ; set\r\n"         // ";" after code: in no class
+               "\r\n"                        // empty
+               "; note\r\n"                  // commented
+               "  add ax, bx\r\n"            // program
+               "x " +
+               named + " y\r\n"; // the delimiter outside a block: an error
+    };
+    constexpr std::int64_t TIMES = 40000; // of both groups
+    const CaseFolder folder;
+    folder.write("small.asm", "x\n");
+    ASSERT_EQ(runZemlo({"small.asm"}, folder.path()).status, 0);
+    const long smallRunPeak = peakChildMemory();
+
+    writeRepeated(folder.pathOf("large.asm"), lines('@', "  inside") + lines('!', " inside"),
+                  TIMES);
+    const RunResult separate = runZemlo({"large.asm"}, folder.path());
+    expectMemoryNearTinyRun(smallRunPeak);
+    const RunResult merged = runZemlo({"large.asm"}, folder.path(), Wiring::OnePipe);
+
+    std::string out = BANNER;
+    std::string err;
+    std::string both = BANNER;
+    for (std::int64_t group = 0; group < 2 * TIMES; ++group) {
+        const std::string named(1, group % 2 == 0 ? '@' : '!');
+        const std::int64_t before = 8 * group;
+        const std::string traces = "BlckCmntSymb=" + named + "\r\nfind BlckCmntSymb=" + named +
+                                   "\r\n;find in pos=10lRead=" + std::to_string(before + 4) +
+                                   "\r\n;find in pos=0lRead=" + std::to_string(before + 6) +
+                                   "\r\nfind BlckCmntSymb=" + named + "\r\n";
+        const std::string error = "Error:  in " + std::to_string(before + 8) + "\r\n";
+        out += traces;
+        err += error;
+        both += traces + error;
+    }
+    const Counts counts{
+        .commented = 8 * TIMES, .empty = 2 * TIMES, .program = 2 * TIMES, .checked = 16 * TIMES};
+    EXPECT_EQ(separate.status, 0);
+    expectBytes("standard output", separate.out, out + consoleSummary(counts));
+    expectBytes("standard error", separate.err, err);
+    EXPECT_EQ(merged.status, 0);
+    expectBytes("both streams", merged.out, both + consoleSummary(counts));
+    expectBytes("log", folder.read("large.log").value_or(""),
+                logEntry("large.asm", counts) + logEntry("large.asm", counts));
+}
+
 // Opt-in (the label "huge"): more than 2^31 lines, about 2 GiB on disk.
 TEST(Huge, MoreLinesThanA32BitCounterHolds) {
     constexpr std::int64_t LINES = (std::int64_t{1} << 31) + 2;

@@ -1,7 +1,7 @@
 // Classifying whole runs of lines from the block index, and measuring in chunks on several
-// threads, give exactly what classifying the lines one by one gives, for any bytes read in
-// blocks or chunks of any size.
-#include "../support/CFamilyMeasuring.h"
+// threads, in either syntax, give exactly what classifying the lines one by one gives, for
+// any bytes read in blocks or chunks of any size.
+#include "../support/Measuring.h"
 #include "FuzzSinks.h"
 
 #include <cstdint>
@@ -24,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto inChunks = measureCFamilyInChunks(bytes, chunkSize, workers)) {
         fuzz::require(inChunks->counters == oneByOne.counters);
         fuzz::require(inChunks->output == oneByOne.output);
+    }
+    const MeasuredAssembler assembler = measureAssembler(bytes, blockSize);
+    if (const auto inChunks = measureAssemblerInChunks(bytes, chunkSize, workers)) {
+        fuzz::require(inChunks->counters == assembler.counters);
+        fuzz::require(inChunks->transcript == assembler.transcript);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "ClassifierTesting.h"
 #include "LineForms.h"
-#include "Transcript.h"
+#include "../support/Transcript.h"
 
 #include <gtest/gtest.h>
 #include <string>

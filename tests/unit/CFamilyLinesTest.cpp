@@ -1,7 +1,7 @@
 // Classifying whole runs of lines from the block index must give exactly what classifying
 // them one by one gives: counters, block state and trace lines.
 
-#include "../support/CFamilyMeasuring.h"
+#include "../support/Measuring.h"
 
 #include <gtest/gtest.h>
 #include <random>

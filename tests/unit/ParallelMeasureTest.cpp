@@ -1,8 +1,9 @@
-// Measuring a C-family source in chunks on several threads must give exactly what reading it
-// line by line gives: the counters and the trace lines, whatever the chunk size, wherever
-// the chunks cut lines, CR LF pairs or block comments, and whatever bytes they hold.
+// Measuring a source in chunks on several threads must give exactly what reading it line by
+// line gives: the counters, the trace lines and the messages in their order, whatever the
+// chunk size, wherever the chunks cut lines, CR LF pairs or block comments, and whatever
+// bytes they hold.
 
-#include "../support/CFamilyMeasuring.h"
+#include "../support/Measuring.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -80,6 +81,99 @@ TEST(MeasureCFamilyInParallel, ChunksLargerThanAnIndexAreReadLineByLine) {
     ASSERT_GT(text.size(), 2 * ByteIndex::MAX_BLOCK_SIZE);
     expectSameAsLineByLine(text, ByteIndex::MAX_BLOCK_SIZE + 1, 2);
     expectSameAsLineByLine(text, 64 * 1024, 6);
+}
+
+void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSize,
+                                     std::size_t workers) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
+                 " workers");
+    const auto oneByOne = testing_support::measureAssembler(bytes, 4096);
+    const auto inChunks = testing_support::measureAssemblerInChunks(bytes, chunkSize, workers);
+    ASSERT_TRUE(inChunks.has_value());
+    EXPECT_EQ(inChunks->counters, oneByOne.counters);
+    EXPECT_EQ(inChunks->transcript, oneByOne.transcript);
+}
+
+TEST(MeasureAssemblerInParallel, ChunksCutAnywhere) {
+    const std::vector<std::string> texts = {
+        "",
+        ";",
+        "mov ax, 1\n\n  \n; note\n  ; indented\nadd ax, 1 ; trailing\nret;\n",
+        // Blocks with new delimiters, one without, one nested, and delimiters out of place.
+        "comment @\ntext\n@\nx\ncomment !\n! more\ncomment\nstill\n!\n@ stray\n# stray\n",
+        "comment ~\ncomment ~\n~\n;~ in a comment\n~\nccomment\nx comment y\nret\n",
+        "a\r\n\r\n  \r\ncomment @\r\n@\r\n;\r\n \r \n",
+        "comment @\n" + std::string(3000, 'x') + "\n@\nafter\n", // a line in pieces
+        "comment @\nx\n@\n\x1a;never read\n",                    // 0x1A ends the input
+        "comment @\n" + std::string("a\0@\n", 4) + "b\n@\n",     // a NUL hides the delimiter
+        std::string(1100, ';') + "\n;" + std::string(1030, ' ') + "x\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        for (const std::size_t chunkSize :
+             std::initializer_list<std::size_t>{1, 2, 3, 7, 16, 64, 100, 4096})
+            for (const std::size_t workers : std::initializer_list<std::size_t>{1, 3})
+                expectAssemblerSameAsLineByLine(text, chunkSize, workers);
+    }
+}
+
+// Lines built from what decides an assembler line, so that blocks open and end across
+// chunks, under delimiters that change.
+std::string generatedAssembler(std::mt19937& random, std::size_t lines, bool withNul) {
+    const std::vector<std::string> words = {
+        "comment", ";", " ", "\t",   "\r",   "x",  "mov", "@",
+        "!",       "#", "c", "comm", "\r\n", "\n", "ent", std::string(1, '\0')};
+    std::string text;
+    for (std::size_t line = 0; line < lines; ++line) {
+        if (random() % 60 == 0)
+            text += std::string(1000 + random() % 100, 'x');
+        const std::size_t count = random() % 8;
+        for (std::size_t i = 0; i < count; ++i)
+            text += words[random() % (words.size() - (withNul ? 0 : 1))];
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(MeasureAssemblerInParallel, AgreesLineByLineOnGeneratedSources) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = generatedAssembler(random, 1 + random() % 400, round % 3 == 0);
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::size_t chunkSize : std::initializer_list<std::size_t>{64, 333, 1024, 5000})
+            for (const std::size_t workers : std::initializer_list<std::size_t>{1, 4})
+                expectAssemblerSameAsLineByLine(text, chunkSize, workers);
+    }
+}
+
+// Each delimiter is named in one chunk and ends a block in a later one, with others named
+// between, so that a chunk is mostly looked over with a delimiter that is not in force.
+TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
+    std::string text;
+    const std::string delimiters = "@!~#";
+    for (std::size_t block = 0; block < 200; ++block) {
+        const char delimiter = delimiters[block % delimiters.size()];
+        text += "comment " + std::string(1, delimiter) + "\n";
+        for (std::size_t line = 0; line < block % 7; ++line)
+            text += "  text of the block\n";
+        text += std::string(1, delimiter) + "\n";
+        for (std::size_t line = 0; line < block % 5; ++line)
+            text += "        mov ax, 1 ; code\n        add ax, bx\n";
+        if (block % 11 == 0)
+            text += "code with " + std::string(1, delimiters[(block + 1) % 4]) + " in it\n";
+    }
+    for (const std::size_t chunkSize : std::initializer_list<std::size_t>{50, 256, 1000, 4096})
+        for (const std::size_t workers : std::initializer_list<std::size_t>{1, 2, 6})
+            expectAssemblerSameAsLineByLine(text, chunkSize, workers);
+}
+
+// More traces than a chunk keeps: the chunk is read line by line instead.
+TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
+    std::string text;
+    for (std::size_t line = 0; line < 3 * AssemblerTraceLog::CAPACITY; ++line)
+        text += line % 2 == 0 ? ";\n" : "x\n";
+    expectAssemblerSameAsLineByLine(text, 64 * 1024, 2);
+    expectAssemblerSameAsLineByLine(text, 1000, 2);
 }
 
 } // namespace

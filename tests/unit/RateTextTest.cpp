@@ -1,6 +1,6 @@
 #include "driver/RateText.h"
 
-#include "Transcript.h"
+#include "../support/Transcript.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

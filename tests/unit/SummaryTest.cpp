@@ -1,6 +1,6 @@
 #include "report/Summary.h"
 
-#include "Transcript.h"
+#include "../support/Transcript.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

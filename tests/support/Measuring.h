@@ -1,9 +1,10 @@
 #pragma once
 
-// Measuring C-family text as a run does, block by block, either line by line or with whole
-// runs of lines classified at once, or in chunks on several threads, so that tests can
-// compare them.
+// Measuring text as a run does, block by block, either line by line or with whole runs of
+// lines classified at once, or in chunks on several threads, so that tests can compare them.
 
+#include "Transcript.h"
+#include "classify/AssemblerClassifier.h"
 #include "classify/CFamilyClassifier.h"
 #include "common/Overloaded.h"
 #include "driver/ParallelMeasure.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zemlo::testing_support {
 
@@ -80,6 +82,43 @@ inline std::optional<Measured> measureCFamilyInChunks(std::string_view bytes, st
     if (!measureCFamilyInParallel(MemorySource{bytes}, settings, measured.counters, output))
         return std::nullopt;
     measured.output = output.text_;
+    return measured;
+}
+
+// An assembler run: the counters, and the traces and messages in the order written.
+struct MeasuredAssembler {
+    LineCounters counters;
+    std::vector<std::string> transcript;
+};
+
+inline MeasuredAssembler measureAssembler(std::string_view bytes, std::size_t blockSize) {
+    MeasuredAssembler measured;
+    test::Transcript transcript;
+    Console console = transcript.console();
+    ClassifierState state;
+    const auto oneLine = [&](const Line& line) {
+        ++measured.counters.checkedLines;
+        classifyAssemblerLine(line, measured.counters, state, console);
+    };
+    TextModeLines reader(';');
+    for (std::size_t at = 0; at < bytes.size(); at += blockSize)
+        if (!reader.feed(bytes.substr(at, blockSize), oneLine))
+            break;
+    reader.finish(oneLine);
+    measured.transcript = transcript.lines();
+    return measured;
+}
+
+// Empty when no thread could be started.
+inline std::optional<MeasuredAssembler>
+measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize, std::size_t workers) {
+    MeasuredAssembler measured;
+    test::Transcript transcript;
+    Console console = transcript.console();
+    const ParallelSettings settings{{chunkSize, workers + 2}, workers};
+    if (!measureAssemblerInParallel(MemorySource{bytes}, settings, measured.counters, console))
+        return std::nullopt;
+    measured.transcript = transcript.lines();
     return measured;
 }
 
