@@ -10,14 +10,6 @@ constexpr std::string_view DIRECTIVE = "comment";
 // The new delimiter is looked for from one position past the byte after the word.
 constexpr std::int32_t DELIMITER_OFFSET = 8;
 
-constexpr std::string_view SEMICOLON_TRACE = ";find in pos=";
-constexpr std::string_view SEMICOLON_TRACE_LINE = "lRead=";
-constexpr std::string_view OPENING_TRACE = "BlckCmntSymb=";
-constexpr std::string_view CLOSING_TRACE = "find BlckCmntSymb=";
-// "Error: " and " in ": two blanks after the colon, as the tool has always written it.
-constexpr std::string_view ERROR_START = "Error:  in ";
-constexpr std::string_view NESTING_ERROR_END = "enclosed block comment are not supposed";
-
 } // namespace
 
 AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter) {
@@ -49,40 +41,6 @@ AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter) {
     look.holds = findChar(blockDelimiter, line, n, 0) != NOT_FOUND ? AssemblerLine::Holds::Delimiter
                                                                    : AssemblerLine::Holds::Other;
     return look;
-}
-
-LineBuilder semicolonTrace(std::int32_t position, std::int64_t lineNumber) {
-    LineBuilder line;
-    line.text(SEMICOLON_TRACE)
-        .number(position)
-        .text(SEMICOLON_TRACE_LINE)
-        .number(lineNumber)
-        .lineEnd();
-    return line;
-}
-
-LineBuilder blockOpenedTrace(char delimiter) {
-    LineBuilder line;
-    line.text(OPENING_TRACE).byte(delimiter).lineEnd();
-    return line;
-}
-
-LineBuilder delimiterFoundTrace(char delimiter) {
-    LineBuilder line;
-    line.text(CLOSING_TRACE).byte(delimiter).lineEnd();
-    return line;
-}
-
-LineBuilder nestedDirectiveError(std::int64_t lineNumber) {
-    LineBuilder line;
-    line.text(ERROR_START).number(lineNumber).text(NESTING_ERROR_END).lineEnd();
-    return line;
-}
-
-LineBuilder strayDelimiterError(std::int64_t lineNumber) {
-    LineBuilder line;
-    line.text(ERROR_START).number(lineNumber).lineEnd();
-    return line;
 }
 
 } // namespace zemlo

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "classify/AssemblerTraces.h"
 #include "common/ClassifierState.h"
-#include "common/LineBuilder.h"
 #include "common/LineCounters.h"
 #include "common/TextSink.h"
 #include "text/Line.h"
@@ -33,17 +33,6 @@ struct AssemblerLine {
 };
 
 AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter);
-
-// Where the classifier's traces and messages go. lineNumber is the line's number in the run.
-template <class T>
-concept AssemblerTraces = requires(T traces, std::int32_t position, std::int64_t lineNumber,
-                                   char delimiter) {
-    traces.semicolonFound(position, lineNumber); // output
-    traces.blockOpened(delimiter);               // output
-    traces.delimiterFound(delimiter);            // output
-    traces.nestedDirective(lineNumber);          // error
-    traces.strayDelimiter(lineNumber);           // error
-};
 
 // Adds 1 to at most one of commentedLines, emptyLines and programLines and carries the
 // block state in state.
@@ -86,30 +75,6 @@ void classifyAssemblerLine(const AssemblerLine& line, std::int64_t lineNumber,
         return;
     }
 }
-
-// The texts of the traces and messages, each one line.
-LineBuilder semicolonTrace(std::int32_t position, std::int64_t lineNumber);
-LineBuilder blockOpenedTrace(char delimiter);
-LineBuilder delimiterFoundTrace(char delimiter);
-LineBuilder nestedDirectiveError(std::int64_t lineNumber);
-LineBuilder strayDelimiterError(std::int64_t lineNumber);
-
-// The traces written to the console as they come.
-struct ConsoleAssemblerTraces {
-    Console& console;
-
-    void semicolonFound(std::int32_t position, std::int64_t lineNumber) {
-        semicolonTrace(position, lineNumber).writeTo(console.output);
-    }
-    void blockOpened(char delimiter) { blockOpenedTrace(delimiter).writeTo(console.output); }
-    void delimiterFound(char delimiter) { delimiterFoundTrace(delimiter).writeTo(console.output); }
-    void nestedDirective(std::int64_t lineNumber) {
-        nestedDirectiveError(lineNumber).writeTo(console.error);
-    }
-    void strayDelimiter(std::int64_t lineNumber) {
-        strayDelimiterError(lineNumber).writeTo(console.error);
-    }
-};
 
 // Puts one line of an assembler source into a class, writing its traces to console.output
 // and its messages to console.error. The line has no line end and counters.checkedLines,

@@ -83,7 +83,7 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
         ++counters.checkedLines;
         classifyAssemblerLine(line, counters, state, console);
     };
-    ConsoleAssemblerTraces traces{console};
+    BatchedAssemblerTraces traces(console);
     const auto takeLines = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {
         if (!summary.worked)
             return lines.feed(chunk, classify);
@@ -94,6 +94,7 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
         if (outcome == nullptr)
             return lines.feed(chunk.substr(summary.lines.from), classify);
         replay(outcome->log.traces(), counters.checkedLines + 1, traces);
+        traces.flush();
         counters += outcome->counters;
         state = outcome->stateAfter(state);
         return lines.feed(chunk.substr(summary.lines.to), classify);

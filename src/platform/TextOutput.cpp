@@ -21,12 +21,28 @@ FlushPolicy TextOutput::policyFor(int fileDescriptor) {
 void TextOutput::write(std::string_view text) {
     if (flushedFirst_ != nullptr)
         flushedFirst_->flush();
+    if (policy_ == FlushPolicy::WhenFull) {
+        putTranslated(text);
+        return;
+    }
     translateLineEnds(
         text, [this](std::string_view piece) { put(piece); },
         [this] {
             if (policy_ == FlushPolicy::EveryLine)
                 flush();
         });
+}
+
+void TextOutput::putTranslated(std::string_view text) {
+    while (!text.empty()) {
+        // Room for the worst case, every byte a line feed, and for the last 16-byte copy.
+        if (CAPACITY - used_ < 2 * MIN_TRANSLATED + 16)
+            flush();
+        const std::size_t room = (CAPACITY - used_ - 16) / 2;
+        const std::size_t taken = text.size() < room ? text.size() : room;
+        used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
+        text.remove_prefix(taken);
+    }
 }
 
 void TextOutput::put(std::string_view bytes) {

@@ -33,8 +33,10 @@ public:
 
 private:
     void put(std::string_view bytes);
+    void putTranslated(std::string_view text);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
+    static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full
 
     int fileDescriptor_;
     FlushPolicy policy_;
