@@ -25,11 +25,12 @@ struct AssemblerLine {
         Delimiter, // the block delimiter in force
         Other,     // anything else, blanks only included
     };
+    // Eight bytes, so that the whole is returned in one register.
     Holds holds = Holds::Other;
-    std::int32_t semicolon = 0;     // Semicolon: where the first ";" stands
     bool semicolonComments = false; // Semicolon: the ";" makes the line a comment
     bool namesDelimiter = false;    // Directive: a new delimiter follows the word
     char newDelimiter = 0;          // Directive: that delimiter
+    std::int32_t semicolon = 0;     // Semicolon: where the first ";" stands
 };
 
 AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter);

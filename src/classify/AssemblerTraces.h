@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Decimal.h"
 #include "common/LineBuilder.h"
-#include "common/RisingDecimal.h"
 #include "common/TextSink.h"
 
 #include <charconv>
@@ -95,16 +95,19 @@ public:
     ~BatchedAssemblerTraces() { flush(); }
 
     void semicolonFound(std::int32_t position, std::int64_t lineNumber) {
-        makeRoom();
-        assembler_text::semicolonFound(batch_, position, lineNumber);
+        Cursor cursor = lineStart();
+        assembler_text::semicolonFound(cursor, position, lineNumber);
+        lineEnd(cursor);
     }
     void blockOpened(char delimiter) {
-        makeRoom();
-        assembler_text::blockOpened(batch_, delimiter);
+        Cursor cursor = lineStart();
+        assembler_text::blockOpened(cursor, delimiter);
+        lineEnd(cursor);
     }
     void delimiterFound(char delimiter) {
-        makeRoom();
-        assembler_text::delimiterFound(batch_, delimiter);
+        Cursor cursor = lineStart();
+        assembler_text::delimiterFound(cursor, delimiter);
+        lineEnd(cursor);
     }
     void nestedDirective(std::int64_t lineNumber) {
         flush();
@@ -116,50 +119,47 @@ public:
     }
 
     void flush() {
-        if (batch_.length > 0)
-            console_.output.write({batch_.bytes, batch_.length});
-        batch_.length = 0;
+        if (used_ > 0)
+            console_.output.write({bytes_, used_});
+        used_ = 0;
     }
 
 private:
-    // Builds lines as a TextBuilder does, where makeRoom has left room for one.
-    struct Batch {
-        Batch& text(std::string_view piece) {
-            std::memcpy(bytes + length, piece.data(), piece.size());
-            length += piece.size();
-            return *this;
-        }
-        Batch& byte(char c) {
-            bytes[length++] = c;
-            return *this;
-        }
-        Batch& number(std::int64_t value) {
-            // Positions are small, and the large numbers are the rising line numbers.
-            if (value < SMALL_NUMBER) {
-                const auto result = std::to_chars(bytes + length, bytes + SIZE, value);
-                length = static_cast<std::size_t>(result.ptr - bytes);
-                return *this;
-            }
-            return text(lineNumbers.digitsOf(static_cast<std::uint64_t>(value)));
-        }
-        Batch& lineEnd() { return byte('\n'); }
+    // Builds one line as a TextBuilder does, in room that lineStart made for it. A local
+    // of its own, so that its position stays in a register while the bytes are stored.
+    struct Cursor {
+        char* at;
 
-        static constexpr std::size_t SIZE = 32 * 1024;
-        static constexpr std::int64_t SMALL_NUMBER = 10000;
-        char bytes[SIZE];
-        std::size_t length = 0;
-        RisingDecimal lineNumbers;
+        Cursor& text(std::string_view piece) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+            return *this;
+        }
+        Cursor& byte(char c) {
+            *at++ = c;
+            return *this;
+        }
+        Cursor& number(std::int64_t value) {
+            at = writeDecimal(at, static_cast<std::uint64_t>(value));
+            return *this;
+        }
+        Cursor& lineEnd() { return byte('\n'); }
     };
 
-    static constexpr std::size_t LONGEST_LINE = 128; // what a LineBuilder holds
+    static constexpr std::size_t SIZE = 32 * 1024;
+    // What a LineBuilder holds, and the bytes that writeDecimal may write past its digits.
+    static constexpr std::size_t LONGEST_LINE = 128 + 16;
 
-    void makeRoom() {
-        if (Batch::SIZE - batch_.length < LONGEST_LINE)
+    Cursor lineStart() {
+        if (SIZE - used_ < LONGEST_LINE)
             flush();
+        return Cursor{bytes_ + used_};
     }
+    void lineEnd(const Cursor& cursor) { used_ = static_cast<std::size_t>(cursor.at - bytes_); }
 
     Console& console_;
-    Batch batch_;
+    std::size_t used_ = 0;
+    char bytes_[SIZE];
 };
 
 } // namespace zemlo

@@ -1,10 +1,11 @@
-// The fast paths of output text: rising line numbers written by adding to the last one's
-// digits, and line ends translated while the bytes are copied into an output block.
+// The fast paths of output text: numbers written eight digits at a time, and line ends
+// translated while the bytes are copied into an output block.
 
-#include "common/RisingDecimal.h"
+#include "common/Decimal.h"
 #include "platform/LineEnds.h"
 
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -13,28 +14,41 @@
 namespace zemlo {
 namespace {
 
-TEST(RisingDecimal, WritesEveryValueAsAFreshConversionWould) {
-    const std::vector<std::vector<std::uint64_t>> sequences = {
-        {0, 0, 1, 2, 9, 10, 11, 99, 100, 101},              // carries that add a digit
-        {9, 10, 999, 1000, 1009, 1010, 9999, 10000, 19998}, // distances of up to 9999
-        {12345, 12345 + 9999, 12345 + 9999 + 10000, 5, 6},  // a jump up, and one back down
-        {18446744073709551610ULL, 18446744073709551615ULL}, // the largest values
-        {99999999, 100000000, 100000007, 3, 99, 100, 109},
-    };
-    for (const std::vector<std::uint64_t>& values : sequences) {
-        RisingDecimal decimal;
-        for (const std::uint64_t value : values)
-            EXPECT_EQ(decimal.digitsOf(value), std::to_string(value));
-    }
+std::string written(std::uint64_t value) {
+    char out[40];
+    std::memset(out, '#', sizeof out);
+    const char* end = writeDecimal(out, value);
+    return std::string(out, static_cast<std::size_t>(end - out));
 }
 
-TEST(RisingDecimal, LongRunsOfSmallSteps) {
-    std::mt19937 random(7);
-    RisingDecimal decimal;
-    std::uint64_t value = 0;
-    for (int step = 0; step < 200000; ++step) {
-        value += random() % 30;
-        ASSERT_EQ(decimal.digitsOf(value), std::to_string(value));
+TEST(WriteDecimal, WritesWhatAPlainConversionWrites) {
+    std::vector<std::uint64_t> values = {0,
+                                         1,
+                                         9,
+                                         10,
+                                         99,
+                                         100,
+                                         1023,
+                                         9999,
+                                         10000,
+                                         99999999,
+                                         100000000,
+                                         100000001,
+                                         1234567890123456,
+                                         9999999999999999,
+                                         10000000000000000,
+                                         18446744073709551615ULL};
+    for (std::uint64_t power = 1; power < 10000000000000000000ULL; power *= 10) {
+        values.push_back(power - 1); // every length and every place of a carry
+        values.push_back(power);
+        values.push_back(power + 7);
+    }
+    for (const std::uint64_t value : values)
+        EXPECT_EQ(written(value), std::to_string(value));
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 100000; ++round) {
+        const std::uint64_t value = random() >> (random() % 64);
+        ASSERT_EQ(written(value), std::to_string(value));
     }
 }
 

@@ -1,0 +1,88 @@
+// Micro-benchmarks of the two halves of measuring a large assembler file on several threads:
+// a worker looking over one chunk, and the run writing out a chunk's traces. They read the
+// first chunks of the file named by ZEMLO_BENCH_ASM (bench/generate.py asm writes one).
+
+#include "classify/AssemblerChunks.h"
+#include "classify/AssemblerTraces.h"
+#include "platform/TextOutput.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace zemlo;
+
+constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+constexpr std::size_t CHUNKS = 64;
+
+const std::string& sample() {
+    static const std::string text = [] {
+        const char* path = std::getenv("ZEMLO_BENCH_ASM");
+        std::ifstream file(path != nullptr ? path : "", std::ios::binary);
+        std::string bytes(CHUNK_SIZE * CHUNKS, '\0');
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+        return bytes;
+    }();
+    return text;
+}
+
+std::string_view chunk(std::size_t number) {
+    return std::string_view(sample()).substr(number % CHUNKS * CHUNK_SIZE, CHUNK_SIZE);
+}
+
+void lookOverAssemblerChunk(benchmark::State& state) {
+    if (sample().size() < CHUNK_SIZE * CHUNKS) {
+        state.SkipWithError("set ZEMLO_BENCH_ASM to an assembler file of 4 MiB or more");
+        return;
+    }
+    const std::atomic<char> delimiter{'#'};
+    AssemblerChunkWorker worker(delimiter);
+    AssemblerChunkSummary summary;
+    std::size_t number = 0;
+    for (auto _ : state) {
+        worker.lookOver(chunk(number++), false, summary);
+        benchmark::DoNotOptimize(summary.fromOutsideBlock.counters);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+}
+BENCHMARK(lookOverAssemblerChunk);
+
+void writeAssemblerTraces(benchmark::State& state) {
+    if (sample().size() < CHUNK_SIZE * CHUNKS) {
+        state.SkipWithError("set ZEMLO_BENCH_ASM to an assembler file of 4 MiB or more");
+        return;
+    }
+    const std::atomic<char> delimiter{'#'};
+    AssemblerChunkWorker worker(delimiter);
+    std::vector<AssemblerChunkSummary> summaries(CHUNKS);
+    for (std::size_t number = 0; number < CHUNKS; ++number)
+        worker.lookOver(chunk(number), false, summaries[number]);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    TextOutput output(nowhere, FlushPolicy::WhenFull);
+    TextOutput error(nowhere, FlushPolicy::WhenFull, &output);
+    Console console{output, error};
+    BatchedAssemblerTraces traces(console);
+    std::int64_t firstLine = 1;
+    std::size_t number = 0;
+    for (auto _ : state) {
+        const AssemblerOutcome& outcome = summaries[number++ % CHUNKS].fromOutsideBlock;
+        replay(outcome.log.traces(), firstLine, traces);
+        traces.flush();
+        firstLine += outcome.counters.checkedLines;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+    ::close(nowhere);
+}
+BENCHMARK(writeAssemblerTraces);
+
+} // namespace
+
+BENCHMARK_MAIN();
