@@ -44,11 +44,13 @@ void lookOverAssemblerChunk(benchmark::State& state) {
         return;
     }
     const std::atomic<char> delimiter{'#'};
-    AssemblerChunkWorker worker(delimiter);
+    LineFeedTally lineFeeds(1);
+    AssemblerChunkWorker worker(delimiter, lineFeeds);
     AssemblerChunkSummary summary;
     std::size_t number = 0;
     for (auto _ : state) {
-        worker.lookOver(chunk(number++), false, summary);
+        worker.lookOver(chunk(number), number, summary);
+        ++number;
         benchmark::DoNotOptimize(summary.fromOutsideBlock.counters);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
@@ -61,10 +63,11 @@ void writeAssemblerTraces(benchmark::State& state) {
         return;
     }
     const std::atomic<char> delimiter{'#'};
-    AssemblerChunkWorker worker(delimiter);
+    LineFeedTally lineFeeds(1);
+    AssemblerChunkWorker worker(delimiter, lineFeeds);
     std::vector<AssemblerChunkSummary> summaries(CHUNKS);
     for (std::size_t number = 0; number < CHUNKS; ++number)
-        worker.lookOver(chunk(number), false, summaries[number]);
+        worker.lookOver(chunk(number), number, summaries[number]);
     const int nowhere = ::open("/dev/null", O_WRONLY);
     TextOutput output(nowhere, FlushPolicy::WhenFull);
     TextOutput error(nowhere, FlushPolicy::WhenFull, &output);

@@ -2,6 +2,8 @@
 
 #include "text/Line.h"
 
+#include <algorithm>
+
 namespace zemlo {
 namespace {
 
@@ -64,10 +66,16 @@ const AssemblerOutcome* AssemblerChunkSummary::outcomeFrom(const ClassifierState
     return &outcome;
 }
 
-void AssemblerChunkWorker::lookOver(std::string_view chunk, bool beginsFile,
+void AssemblerChunkWorker::lookOver(std::string_view chunk, std::uint64_t number,
                                     AssemblerChunkSummary& summary) {
     summary.worked = false;
-    const std::optional<ChunkLines> lines = indexWholeLines(chunk, beginsFile, index_);
+    summary.textReady = false;
+    const std::optional<ChunkLines> lines = indexWholeLines(chunk, number == 0, index_);
+    // Counted first, so that the workers on the chunks ahead have it soon.
+    lineFeeds_->count(
+        number, lines
+                    ? (lines->from > 0 ? 1 : 0) + index_.countLineFeeds(0, lines->to - lines->from)
+                    : static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n')));
     if (!lines)
         return;
     summary.lines = *lines;
@@ -80,6 +88,14 @@ void AssemblerChunkWorker::lookOver(std::string_view chunk, bool beginsFile,
     classifyFromBothStates(WholeLines{text, index_, 0, text.size()}, summary.fromOutsideBlock,
                            summary.fromInsideBlock);
     summary.worked = true;
+
+    if (const std::optional<std::uint64_t> before = lineFeeds_->lineFeedsBefore(number)) {
+        // The chunk's first line feed ends the line that the chunk before it began.
+        summary.textLinesBefore = static_cast<std::int64_t>(number == 0 ? 0 : *before + 1);
+        summary.text.clear();
+        replay(summary.fromOutsideBlock.log.traces(), summary.textLinesBefore + 1, summary.text);
+        summary.textReady = summary.text.complete() && summary.fromOutsideBlock.log.complete();
+    }
 }
 
 } // namespace zemlo

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "classify/AssemblerClassifier.h"
+#include "classify/AssemblerTraces.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "text/ByteIndex.h"
 #include "text/ChunkLines.h"
+#include "text/LineFeedTally.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,6 +25,11 @@ namespace zemlo {
 // before a directive named a new one, as is usual. The traces are kept with line numbers
 // that count from the chunk's first whole line, and the run, once it knows where the chunk
 // begins, takes the outcome that matches its state and writes them.
+//
+// Writing millions of traces is most of a run's work, so the traces from outside a block
+// are also made into text ahead, numbered as they are when every line before the chunk was
+// a whole line: then each line feed before it ended one line. The run writes that text
+// when it has read that many lines, and the kept traces otherwise.
 
 // One trace or message kept for later.
 struct AssemblerTrace {
@@ -136,11 +143,18 @@ struct AssemblerOutcome {
 // either side of the open block, with assumedDelimiter in force. A chunk that is not
 // worked is to be read line by line.
 struct AssemblerChunkSummary {
+    static constexpr std::size_t TEXT_CAPACITY = 64 * 1024;
+
     bool worked = false;
     ChunkLines lines;
     char assumedDelimiter = 0;
     AssemblerOutcome fromOutsideBlock;
     AssemblerOutcome fromInsideBlock;
+    // The traces of fromOutsideBlock as text, when ready, for a run that has read
+    // textLinesBefore lines by the chunk's first whole line.
+    bool textReady = false;
+    std::int64_t textLinesBefore = 0;
+    AssemblerTraceText text{TEXT_CAPACITY};
 
     // The outcome that follows from state for the chunk's lines, or nullptr when none was
     // worked out from it.
@@ -149,20 +163,22 @@ struct AssemblerChunkSummary {
 
 // Looks over chunks on a thread of its own, each on a cache line of its own, so that no
 // two threads ever write to one line. The delimiter the run last had is read from
-// delimiterInForce, which the run keeps up to date.
+// delimiterInForce, which the run keeps up to date; the line feeds of every chunk go to
+// lineFeeds, shared by all workers.
 class alignas(64) AssemblerChunkWorker {
 public:
     using Summary = AssemblerChunkSummary;
 
-    explicit AssemblerChunkWorker(const std::atomic<char>& delimiterInForce)
-        : delimiterInForce_(&delimiterInForce) {}
+    AssemblerChunkWorker(const std::atomic<char>& delimiterInForce, LineFeedTally& lineFeeds)
+        : delimiterInForce_(&delimiterInForce), lineFeeds_(&lineFeeds) {}
 
-    // The first chunk of a file begins a line; any other begins wherever the chunk before
-    // it stopped.
-    void lookOver(std::string_view chunk, bool beginsFile, AssemblerChunkSummary& summary);
+    // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
+    // stopped.
+    void lookOver(std::string_view chunk, std::uint64_t number, AssemblerChunkSummary& summary);
 
 private:
     const std::atomic<char>* delimiterInForce_;
+    LineFeedTally* lineFeeds_;
     ByteIndex index_{';'};
 };
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace zemlo {
@@ -84,6 +85,31 @@ struct ConsoleAssemblerTraces {
     }
 };
 
+// Builds one line as a TextBuilder does, in room made for it beforehand: LONGEST_LINE
+// bytes. A local of its own, so that its position stays in a register while the bytes are
+// stored.
+struct TraceCursor {
+    // What a LineBuilder holds, and the bytes that writeDecimal may write past its digits.
+    static constexpr std::size_t LONGEST_LINE = 128 + 16;
+
+    char* at;
+
+    TraceCursor& text(std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+        return *this;
+    }
+    TraceCursor& byte(char c) {
+        *at++ = c;
+        return *this;
+    }
+    TraceCursor& number(std::int64_t value) {
+        at = writeDecimal(at, static_cast<std::uint64_t>(value));
+        return *this;
+    }
+    TraceCursor& lineEnd() { return byte('\n'); }
+};
+
 // The traces for standard output collected and written many lines at a time: by flush,
 // and before any message, so that the console gets every line in the same order. Nothing
 // else may write to the console while traces wait here.
@@ -95,17 +121,17 @@ public:
     ~BatchedAssemblerTraces() { flush(); }
 
     void semicolonFound(std::int32_t position, std::int64_t lineNumber) {
-        Cursor cursor = lineStart();
+        TraceCursor cursor = lineStart();
         assembler_text::semicolonFound(cursor, position, lineNumber);
         lineEnd(cursor);
     }
     void blockOpened(char delimiter) {
-        Cursor cursor = lineStart();
+        TraceCursor cursor = lineStart();
         assembler_text::blockOpened(cursor, delimiter);
         lineEnd(cursor);
     }
     void delimiterFound(char delimiter) {
-        Cursor cursor = lineStart();
+        TraceCursor cursor = lineStart();
         assembler_text::delimiterFound(cursor, delimiter);
         lineEnd(cursor);
     }
@@ -125,41 +151,71 @@ public:
     }
 
 private:
-    // Builds one line as a TextBuilder does, in room that lineStart made for it. A local
-    // of its own, so that its position stays in a register while the bytes are stored.
-    struct Cursor {
-        char* at;
-
-        Cursor& text(std::string_view piece) {
-            std::memcpy(at, piece.data(), piece.size());
-            at += piece.size();
-            return *this;
-        }
-        Cursor& byte(char c) {
-            *at++ = c;
-            return *this;
-        }
-        Cursor& number(std::int64_t value) {
-            at = writeDecimal(at, static_cast<std::uint64_t>(value));
-            return *this;
-        }
-        Cursor& lineEnd() { return byte('\n'); }
-    };
-
     static constexpr std::size_t SIZE = 32 * 1024;
-    // What a LineBuilder holds, and the bytes that writeDecimal may write past its digits.
-    static constexpr std::size_t LONGEST_LINE = 128 + 16;
 
-    Cursor lineStart() {
-        if (SIZE - used_ < LONGEST_LINE)
+    TraceCursor lineStart() {
+        if (SIZE - used_ < TraceCursor::LONGEST_LINE)
             flush();
-        return Cursor{bytes_ + used_};
+        return TraceCursor{bytes_ + used_};
     }
-    void lineEnd(const Cursor& cursor) { used_ = static_cast<std::size_t>(cursor.at - bytes_); }
+    void lineEnd(const TraceCursor& cursor) {
+        used_ = static_cast<std::size_t>(cursor.at - bytes_);
+    }
 
     Console& console_;
     std::size_t used_ = 0;
     char bytes_[SIZE];
+};
+
+// The text that some traces for standard output come to, made ahead in a buffer of a
+// fixed size, allocated once. It is complete when every trace fitted and none of them was
+// a message, which goes to standard error and so cannot wait in the text.
+class AssemblerTraceText {
+public:
+    explicit AssemblerTraceText(std::size_t capacity)
+        : capacity_(capacity), bytes_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+
+    void clear() {
+        used_ = 0;
+        complete_ = true;
+    }
+    bool complete() const { return complete_; }
+    std::string_view text() const { return {bytes_.get(), used_}; }
+
+    void semicolonFound(std::int32_t position, std::int64_t lineNumber) {
+        if (TraceCursor cursor = lineStart(); complete_) {
+            assembler_text::semicolonFound(cursor, position, lineNumber);
+            lineEnd(cursor);
+        }
+    }
+    void blockOpened(char delimiter) {
+        if (TraceCursor cursor = lineStart(); complete_) {
+            assembler_text::blockOpened(cursor, delimiter);
+            lineEnd(cursor);
+        }
+    }
+    void delimiterFound(char delimiter) {
+        if (TraceCursor cursor = lineStart(); complete_) {
+            assembler_text::delimiterFound(cursor, delimiter);
+            lineEnd(cursor);
+        }
+    }
+    void nestedDirective(std::int64_t) { complete_ = false; }
+    void strayDelimiter(std::int64_t) { complete_ = false; }
+
+private:
+    TraceCursor lineStart() {
+        complete_ = complete_ && capacity_ - used_ >= TraceCursor::LONGEST_LINE;
+        return TraceCursor{bytes_.get() + used_};
+    }
+    void lineEnd(const TraceCursor& cursor) {
+        used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
+    }
+
+    std::size_t capacity_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t used_ = 0;
+    bool complete_ = true;
 };
 
 } // namespace zemlo

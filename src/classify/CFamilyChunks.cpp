@@ -65,10 +65,10 @@ const CFamilyOutcome* CFamilyChunkSummary::outcomeFrom(const ClassifierState& st
     return nullptr;
 }
 
-void CFamilyChunkWorker::lookOver(std::string_view chunk, bool beginsFile,
+void CFamilyChunkWorker::lookOver(std::string_view chunk, std::uint64_t number,
                                   CFamilyChunkSummary& summary) {
     summary = {};
-    const std::optional<ChunkLines> lines = indexWholeLines(chunk, beginsFile, index_);
+    const std::optional<ChunkLines> lines = indexWholeLines(chunk, number == 0, index_);
     if (!lines)
         return;
     summary.lines = *lines;

@@ -42,9 +42,9 @@ class alignas(64) CFamilyChunkWorker {
 public:
     using Summary = CFamilyChunkSummary;
 
-    // The first chunk of a file begins a line; any other begins wherever the chunk before
-    // it stopped.
-    void lookOver(std::string_view chunk, bool beginsFile, CFamilyChunkSummary& summary);
+    // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
+    // stopped.
+    void lookOver(std::string_view chunk, std::uint64_t number, CFamilyChunkSummary& summary);
 
 private:
     ByteIndex index_{'/'};

@@ -74,10 +74,11 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
                                 LineCounters& counters, Console& console) {
     ClassifierState state;
     std::atomic<char> delimiterInForce{state.blockDelimiter};
+    LineFeedTally lineFeeds(settings.chunks.slots);
     std::vector<AssemblerChunkWorker> workers;
     workers.reserve(settings.workers);
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
-        workers.emplace_back(delimiterInForce);
+        workers.emplace_back(delimiterInForce, lineFeeds);
     TextModeLines lines(';');
     const auto classify = [&](const Line& line) {
         ++counters.checkedLines;
@@ -93,8 +94,14 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
         const AssemblerOutcome* outcome = summary.outcomeFrom(state, chunk);
         if (outcome == nullptr)
             return lines.feed(chunk.substr(summary.lines.from), classify);
-        replay(outcome->log.traces(), counters.checkedLines + 1, traces);
-        traces.flush();
+        if (outcome == &summary.fromOutsideBlock && summary.textReady &&
+            summary.textLinesBefore == counters.checkedLines) {
+            if (!summary.text.text().empty())
+                console.output.write(summary.text.text());
+        } else {
+            replay(outcome->log.traces(), counters.checkedLines + 1, traces);
+            traces.flush();
+        }
         counters += outcome->counters;
         state = outcome->stateAfter(state);
         return lines.feed(chunk.substr(summary.lines.to), classify);

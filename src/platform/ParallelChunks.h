@@ -25,9 +25,9 @@ struct ChunkSettings {
 // end would. Memory stays at `slots` chunks however large the file.
 //
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
-// type Summary and lookOver(std::string_view chunk, bool beginsFile, Summary& into), which
-// fills in a summary that lives in the chunk's slot, made before the threads start, so that
-// the workers allocate nothing while they run. take(chunk, summary) returns false to stop reading.
+// type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
+// which fills in a summary that lives in the chunk's slot, made before the threads start,
+// so that the workers allocate nothing while they run. Chunks are numbered from 0. take(chunk, summary) returns false to stop reading.
 // Returns false, having taken nothing, when no thread could be started.
 template <class Source, class Worker, class Take>
 bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
@@ -67,7 +67,7 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
             Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
             slot.size =
                 source.readAt(slot.bytes.get(), settings.chunkSize, chunk * settings.chunkSize);
-            worker.lookOver({slot.bytes.get(), slot.size}, chunk == 0, slot.summary);
+            worker.lookOver({slot.bytes.get(), slot.size}, chunk, slot.summary);
             {
                 std::lock_guard lock(mutex);
                 slot.ready = true;
