@@ -16,11 +16,13 @@ constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
 // Large files are read and classified on several threads; small ones would only
 // pay for starting them. The run's own thread mostly waits for the workers, so there are as
-// many of them as processors, up to six, which keep up with the page cache. Two chunks
-// more than workers let the reading run ahead, and memory stays under 4 MiB.
+// many of them as processors, up to eight, which keep up with the page cache and with the
+// run writing the traces. A few chunks more than workers let the reading run ahead of a
+// worker that is held up, and memory stays well under 4 MiB.
 constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t MOST_WORKERS = 6;
+constexpr std::size_t MOST_WORKERS = 8;
+constexpr std::size_t CHUNKS_AHEAD = 4;
 
 template <class Classify>
 void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
@@ -40,7 +42,7 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input) {
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
     const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
-    return ParallelSettings{{CHUNK_SIZE, workers + 2}, workers};
+    return ParallelSettings{{CHUNK_SIZE, workers + CHUNKS_AHEAD}, workers};
 }
 
 } // namespace
