@@ -70,6 +70,8 @@ void AssemblerChunkWorker::lookOver(std::string_view chunk, std::uint64_t number
                                     AssemblerChunkSummary& summary) {
     summary.worked = false;
     summary.textReady = false;
+    summary.assumedDelimiter = delimiterInForce_->load(std::memory_order_relaxed);
+    index_.setSecondKeyByte(summary.assumedDelimiter);
     const std::optional<ChunkLines> lines = indexWholeLines(chunk, number == 0, index_);
     // Counted first, so that the workers on the chunks ahead have it soon.
     lineFeeds_->count(
@@ -79,7 +81,6 @@ void AssemblerChunkWorker::lookOver(std::string_view chunk, std::uint64_t number
     if (!lines)
         return;
     summary.lines = *lines;
-    summary.assumedDelimiter = delimiterInForce_->load(std::memory_order_relaxed);
     const std::string_view text = lines->of(chunk);
     startFrom({.inBlockComment = false, .blockDelimiter = summary.assumedDelimiter}, text.size(),
               summary.fromOutsideBlock);

@@ -179,7 +179,7 @@ public:
 private:
     const std::atomic<char>* delimiterInForce_;
     LineFeedTally* lineFeeds_;
-    ByteIndex index_{';'};
+    ByteIndex index_{';', {'c', 'o'}}; // ";", and where "comment" may begin
 };
 
 } // namespace zemlo

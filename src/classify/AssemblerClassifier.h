@@ -5,9 +5,11 @@
 #include "common/LineCounters.h"
 #include "common/TextSink.h"
 #include "text/Line.h"
+#include "text/TextSearch.h"
 
 #include <concepts>
 #include <cstdint>
+#include <string_view>
 
 namespace zemlo {
 
@@ -33,7 +35,47 @@ struct AssemblerLine {
     std::int32_t semicolon = 0;     // Semicolon: where the first ";" stands
 };
 
-AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter);
+namespace assembler_syntax {
+inline constexpr char LINE_COMMENT = ';';
+inline constexpr std::string_view DIRECTIVE = "comment";
+// The new delimiter is looked for from one position past the byte after the word.
+inline constexpr std::int32_t DELIMITER_OFFSET = 8;
+} // namespace assembler_syntax
+
+// Every line of a large file passes through here, so it is inline.
+inline AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter) {
+    const std::int32_t n = line.length();
+    AssemblerLine look;
+    if (n == 0) {
+        look.holds = AssemblerLine::Holds::Nothing;
+        return look;
+    }
+    if (const std::int32_t semicolon = findChar(assembler_syntax::LINE_COMMENT, line, n, 0);
+        semicolon != NOT_FOUND) {
+        look.holds = AssemblerLine::Holds::Semicolon;
+        look.semicolon = semicolon;
+        // A ";" closing code, as in "ret;", and code with a trailing comment are in no class.
+        look.semicolonComments =
+            semicolon == 0 || (semicolon < n - 1 && firstNonBlank(line, semicolon, 0) == NOT_FOUND);
+        return look;
+    }
+    if (const std::int32_t word =
+            findText(assembler_syntax::DIRECTIVE,
+                     static_cast<std::int32_t>(assembler_syntax::DIRECTIVE.size()), line, n);
+        word != NOT_FOUND) {
+        look.holds = AssemblerLine::Holds::Directive;
+        if (const std::int32_t delimiter =
+                firstNonBlank(line, n, word + assembler_syntax::DELIMITER_OFFSET);
+            delimiter != NOT_FOUND) {
+            look.namesDelimiter = true;
+            look.newDelimiter = line[delimiter];
+        }
+        return look;
+    }
+    look.holds = findChar(blockDelimiter, line, n, 0) != NOT_FOUND ? AssemblerLine::Holds::Delimiter
+                                                                   : AssemblerLine::Holds::Other;
+    return look;
+}
 
 // Adds 1 to at most one of commentedLines, emptyLines and programLines and carries the
 // block state in state.

@@ -12,38 +12,58 @@ struct Words {
     std::uint64_t keyBytes = 0;
     std::uint64_t blanks = 0;
     std::uint64_t carriageReturns = 0;
+    std::uint64_t secondKeyBytes = 0;
+    std::uint64_t pairs = 0;
     bool controlBytes = false; // a NUL or a 0x1A
 };
 
-// One word of bits for up to 64 bytes, byte by byte: the tail of a block.
-Words indexBytes(const char* bytes, std::size_t count, char keyByte) {
+struct Keys {
+    char key;
+    char secondKey;
+    ByteIndex::Pair pair;
+};
+
+// One word of bits for up to 64 bytes, byte by byte: the tail of a block. `available`
+// bytes, at least count, may be read, so that a pair can end past the word.
+template <bool WITH_EXTRAS>
+Words indexBytes(const char* bytes, std::size_t count, std::size_t available, const Keys& keys) {
     Words words;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const char c = bytes[i];
         words.lineFeeds |= c == '\n' ? bit : 0;
-        words.keyBytes |= c == keyByte ? bit : 0;
+        words.keyBytes |= c == keys.key ? bit : 0;
         words.blanks |= c == ' ' || c == '\t' ? bit : 0;
         words.carriageReturns |= c == '\r' ? bit : 0;
         words.controlBytes = words.controlBytes || c == '\0' || c == '\x1a';
+        if constexpr (WITH_EXTRAS) {
+            words.secondKeyBytes |= c == keys.secondKey ? bit : 0;
+            const bool pair =
+                c == keys.pair.first && i + 1 < available && bytes[i + 1] == keys.pair.second;
+            words.pairs |= pair ? bit : 0;
+        }
     }
     return words;
 }
 
 #if defined(__SSE2__)
-// 64 bytes at a time, 16 to a vector compare.
-Words indexSixtyFour(const char* bytes, char keyByte) {
+// 64 bytes at a time, 16 to a vector compare; with extras, byte 64 is read too.
+template <bool WITH_EXTRAS> Words indexSixtyFour(const char* bytes, const Keys& keys) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i key = _mm_set1_epi8(keyByte);
+    const __m128i key = _mm_set1_epi8(keys.key);
     const __m128i space = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i nul = _mm_setzero_si128();
     const __m128i endOfFile = _mm_set1_epi8('\x1a');
+    const __m128i secondKey = _mm_set1_epi8(keys.secondKey);
+    const __m128i pairFirst = _mm_set1_epi8(keys.pair.first);
+    const __m128i pairSecond = _mm_set1_epi8(keys.pair.second);
     __m128i control = _mm_setzero_si128();
     Words words;
     for (std::size_t part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const char* at = bytes + 16 * part;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const auto bits = [&](__m128i matches) {
             return static_cast<std::uint64_t>(
                        static_cast<std::uint16_t>(_mm_movemask_epi8(matches)))
@@ -56,6 +76,12 @@ Words indexSixtyFour(const char* bytes, char keyByte) {
         words.carriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn));
         control = _mm_or_si128(
             control, _mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, endOfFile)));
+        if constexpr (WITH_EXTRAS) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+            words.secondKeyBytes |= bits(_mm_cmpeq_epi8(chunk, secondKey));
+            words.pairs |= bits(
+                _mm_and_si128(_mm_cmpeq_epi8(chunk, pairFirst), _mm_cmpeq_epi8(next, pairSecond)));
+        }
     }
     words.controlBytes = _mm_movemask_epi8(control) != 0;
     return words;
@@ -70,28 +96,53 @@ ByteIndex::ByteIndex(char keyByte)
       blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
       firstEvents_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
 
+ByteIndex::ByteIndex(char keyByte, Pair pair) : ByteIndex(keyByte) {
+    pair_ = pair;
+    secondKeyBytes_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
+    pairs_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
+}
+
 void ByteIndex::build(std::string_view block) {
+    if (hasExtras())
+        buildWords<true>(block);
+    else
+        buildWords<false>(block);
+    findFirstEvents((block.size() + 63) / 64);
+}
+
+template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block) {
+    const Keys keys{keyByte_, secondKeyByte_, pair_};
     const std::size_t words = (block.size() + 63) / 64;
     // The flags are found in locals and stored once: several threads each build an index
     // of their own, and these members may share a cache line with another thread's.
     bool holdsControlBytes = false;
     // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
     for (std::size_t w = 0; w < words; ++w) {
-        const std::size_t count = block.size() - 64 * w < 64 ? block.size() - 64 * w : 64;
+        const std::size_t available = block.size() - 64 * w;
+        const std::size_t count = available < 64 ? available : 64;
+        const char* bytes = block.data() + 64 * w;
 #if defined(__SSE2__)
-        const Words found = count == 64 ? indexSixtyFour(block.data() + 64 * w, keyByte_)
-                                        : indexBytes(block.data() + 64 * w, count, keyByte_);
+        // With extras, the vector path reads one byte past the word.
+        const bool whole = WITH_EXTRAS ? available > 64 : count == 64;
+        const Words found = whole ? indexSixtyFour<WITH_EXTRAS>(bytes, keys)
+                                  : indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
 #else
-        const Words found = indexBytes(block.data() + 64 * w, count, keyByte_);
+        const Words found = indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
 #endif
         lineFeeds_[w] = found.lineFeeds;
         keyBytes_[w] = found.keyBytes;
         blanks_[w] = found.blanks;
         firstEvents_[w] = found.carriageReturns;
+        if constexpr (WITH_EXTRAS) {
+            secondKeyBytes_[w] = found.secondKeyBytes;
+            pairs_[w] = found.pairs;
+        }
         holdsControlBytes = holdsControlBytes || found.controlBytes;
     }
     holdsControlBytes_ = holdsControlBytes;
+}
 
+void ByteIndex::findFirstEvents(std::size_t words) {
     // A line's first event is where a carry started at the line's first byte stops: adding
     // the line starts to the positions that are not events runs each carry through the
     // blanks up to the first event.

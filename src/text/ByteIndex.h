@@ -19,16 +19,42 @@ namespace zemlo {
 // The index also marks each line's first event: its first byte that is not a blank, or its
 // line feed when it holds blanks only. Positions count from the start of the block, which
 // must be the start of a line for the first events of its first line to be right.
+//
+// An index made with a pair of bytes also marks where the first of them stands directly
+// before the second, and one more byte, chosen anew at each build: for an assembler run,
+// the start of "comment" and the block delimiter that is expected to be in force.
 class ByteIndex {
 public:
     static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
     // The longest block that one index covers.
     static constexpr std::size_t MAX_BLOCK_SIZE = 256 * 1024;
 
+    struct Pair {
+        char first;
+        char second;
+    };
+
     explicit ByteIndex(char keyByte);
+    ByteIndex(char keyByte, Pair pair);
 
     void build(std::string_view block);
     char keyByte() const { return keyByte_; }
+    // For an index made with a pair: the one more byte that the next builds mark.
+    void setSecondKeyByte(char c) { secondKeyByte_ = c; }
+
+    // Whether the index marks this byte, and where it stands.
+    bool marks(char c) const { return c == keyByte_ || (hasExtras() && c == secondKeyByte_); }
+    std::size_t firstMarked(char c, std::size_t from, std::size_t to) const {
+        return c == keyByte_ ? firstKeyByte(from, to) : firstSecondKeyByte(from, to);
+    }
+    // Whether the index marks this pair, and whether [from, to) holds it whole.
+    bool marksPair(char first, char second) const {
+        return hasExtras() && first == pair_.first && second == pair_.second;
+    }
+    bool holdsPair(std::size_t from, std::size_t to) const {
+        return to > from + 1 &&
+               firstSet(from, to - 1, [this](std::size_t w) { return pairs_[w]; }) != NPOS;
+    }
 
     // Whether the block holds a NUL or a 0x1A byte, which reading treats apart.
     bool holdsControlBytes() const { return holdsControlBytes_; }
@@ -43,6 +69,9 @@ public:
     }
     std::size_t firstKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w]; });
+    }
+    std::size_t firstSecondKeyByte(std::size_t from, std::size_t to) const {
+        return firstSet(from, to, [this](std::size_t w) { return secondKeyBytes_[w]; });
     }
     std::size_t firstNonBlank(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
@@ -106,13 +135,21 @@ private:
 
     static constexpr std::size_t WORDS = MAX_BLOCK_SIZE / 64;
 
+    bool hasExtras() const { return pairs_ != nullptr; }
+    template <bool WITH_EXTRAS> void buildWords(std::string_view block);
+    void findFirstEvents(std::size_t words);
+
     char keyByte_;
+    Pair pair_{};
+    char secondKeyByte_ = 0;
     bool holdsLongLine_ = false;
     bool holdsControlBytes_ = false;
     std::unique_ptr<std::uint64_t[]> lineFeeds_;
     std::unique_ptr<std::uint64_t[]> keyBytes_;
     std::unique_ptr<std::uint64_t[]> blanks_;
     std::unique_ptr<std::uint64_t[]> firstEvents_;
+    std::unique_ptr<std::uint64_t[]> secondKeyBytes_; // with a pair only
+    std::unique_ptr<std::uint64_t[]> pairs_;          // with a pair only
 };
 
 } // namespace zemlo

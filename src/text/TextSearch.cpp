@@ -28,6 +28,12 @@ std::int32_t findText(std::string_view pattern, std::int32_t patternLength, cons
                       std::int32_t textLength) {
     if (patternLength > textLength)
         return NOT_FOUND;
+    // The scan completes the pattern only where it stands whole, so not without its first
+    // two bytes side by side.
+    if (const ByteIndex* index = line.index();
+        index != nullptr && index->marksPair(pattern[0], pattern[1]) &&
+        !index->holdsPair(line.offset(), line.offset() + static_cast<std::size_t>(textLength)))
+        return NOT_FOUND;
     const std::string_view text = line.text();
     const char first = pattern[0];
     std::int32_t i = 0; // position in text

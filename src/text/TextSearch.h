@@ -42,11 +42,12 @@ inline std::int32_t findChar(char character, const Line& text, std::int32_t end,
     if (end - start < 1)
         return NOT_FOUND;
     const ByteIndex* index = text.index();
-    if (index == nullptr || character != index->keyByte())
+    if (index == nullptr || !index->marks(character))
         return scanForChar(character, text.text(), end, start);
     const std::size_t offset = text.offset();
-    const std::size_t found = index->firstKeyByte(offset + static_cast<std::size_t>(start),
-                                                  offset + static_cast<std::size_t>(end));
+    const std::size_t found =
+        index->firstMarked(character, offset + static_cast<std::size_t>(start),
+                           offset + static_cast<std::size_t>(end));
     return found == ByteIndex::NPOS ? NOT_FOUND : static_cast<std::int32_t>(found - offset);
 }
 

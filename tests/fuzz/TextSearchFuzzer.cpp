@@ -1,5 +1,6 @@
 // The three text helpers agree with plain reference scans and never leave their bounds.
 #include "FuzzSinks.h"
+#include "text/ByteIndex.h"
 #include "text/TextSearch.h"
 
 #include <cstdint>
@@ -58,16 +59,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view patternView(pattern.get(), patternLength);
     const auto n = static_cast<std::int32_t>(textLength);
 
-    for (std::int32_t start = 0; start <= n + 1; start += 1 + n / 16) {
-        for (std::int32_t end = 0; end <= n; end += 1 + n / 16) {
-            fuzz::require(findChar(character, textView, end, start) ==
-                          referenceFindChar(character, textView, end, start));
-            fuzz::require(firstNonBlank(textView, end, start) ==
-                          referenceFirstNonBlank(textView, end, start));
+    // The text as a line of its own and, when it holds no line feed, as a line of an
+    // indexed block whose index marks the character, the pattern's first pair and, as the
+    // second key, the text's first byte.
+    ByteIndex index(character, {pattern[0], pattern[1]});
+    index.setSecondKeyByte(textLength > 0 ? text[0] : 'x');
+    index.build(textView);
+    const bool oneLine = textView.find('\n') == std::string_view::npos;
+    for (const Line& line : {Line(textView), oneLine ? Line(textView, index, 0) : Line(textView)}) {
+        for (std::int32_t start = 0; start <= n + 1; start += 1 + n / 16) {
+            for (std::int32_t end = 0; end <= n; end += 1 + n / 16) {
+                fuzz::require(findChar(character, line, end, start) ==
+                              referenceFindChar(character, textView, end, start));
+                if (textLength > 0)
+                    fuzz::require(findChar(text[0], line, end, start) ==
+                                  referenceFindChar(text[0], textView, end, start));
+                fuzz::require(firstNonBlank(line, end, start) ==
+                              referenceFirstNonBlank(textView, end, start));
+            }
         }
+        const std::int32_t found =
+            findText(patternView, static_cast<std::int32_t>(patternLength), line, n);
+        fuzz::require(found == referenceFindText(patternView, textView));
     }
-    const std::int32_t found =
-        findText(patternView, static_cast<std::int32_t>(patternLength), textView, n);
-    fuzz::require(found == referenceFindText(patternView, textView));
     return 0;
 }

@@ -17,9 +17,14 @@ namespace zemlo::test {
 class IndexedText {
 public:
     IndexedText(std::string_view text, char keyByte, std::size_t offset) : index_(keyByte) {
-        block_ = filler(keyByte, offset) + std::string(text) + filler(keyByte, 70);
-        index_.build(block_);
-        line_ = Line(std::string_view(block_).substr(offset, text.size()), index_, offset);
+        place(text, keyByte, offset);
+    }
+    // With an index that also marks a pair of bytes and a second key byte.
+    IndexedText(std::string_view text, char keyByte, std::size_t offset, ByteIndex::Pair pair,
+                char secondKeyByte)
+        : index_(keyByte, pair) {
+        index_.setSecondKeyByte(secondKeyByte);
+        place(text, keyByte, offset);
     }
     IndexedText(const IndexedText&) = delete;
     IndexedText& operator=(const IndexedText&) = delete;
@@ -27,6 +32,12 @@ public:
     const Line& line() const { return line_; }
 
 private:
+    void place(std::string_view text, char keyByte, std::size_t offset) {
+        block_ = filler(keyByte, offset) + std::string(text) + filler(keyByte, 70);
+        index_.build(block_);
+        line_ = Line(std::string_view(block_).substr(offset, text.size()), index_, offset);
+    }
+
     static std::string filler(char keyByte, std::size_t length) {
         const std::string pattern = std::string(1, keyByte) + "x*/\n/*comment\t" + keyByte + "#";
         std::string bytes;
@@ -47,7 +58,9 @@ inline const std::vector<std::size_t> INDEX_OFFSETS = {0, 1, 63, 64, 127, 200};
 
 // Calls check with the text as a Line of its own and as an indexed Line at every offset of
 // INDEX_OFFSETS, once with keyByte as the index's key and once with a key that the
-// searches never ask for. form names the form for a trace.
+// searches never ask for; then with indexes that also mark the pairs that begin "comment"
+// and "*/" and, as the second key, each byte of the text and one it lacks. form names the
+// form for a trace.
 template <class Check>
 void forEveryLineForm(std::string_view text, char keyByte, const Check& check) {
     check(Line(text), std::string("plain line"));
@@ -56,6 +69,21 @@ void forEveryLineForm(std::string_view text, char keyByte, const Check& check) {
             const IndexedText indexed(text, key, offset);
             check(indexed.line(), "indexed line, key " + std::to_string(static_cast<int>(key)) +
                                       ", offset " + std::to_string(offset));
+        }
+    }
+    std::string secondKeys = "\x7f";
+    for (const char c : text)
+        if (secondKeys.find(c) == std::string::npos)
+            secondKeys += c;
+    for (const ByteIndex::Pair pair : {ByteIndex::Pair{'c', 'o'}, ByteIndex::Pair{'*', '/'}}) {
+        for (const char secondKey : secondKeys) {
+            for (const std::size_t offset : {std::size_t{0}, std::size_t{63}}) {
+                const IndexedText indexed(text, keyByte, offset, pair, secondKey);
+                check(indexed.line(), std::string("indexed line with pair ") + pair.first +
+                                          pair.second + ", second key " +
+                                          std::to_string(static_cast<int>(secondKey)) +
+                                          ", offset " + std::to_string(offset));
+            }
         }
     }
 }
