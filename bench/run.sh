@@ -43,6 +43,10 @@ if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
         "$(mean "taskset -c 0,1 wc -l big.c")" "<= 2"
 fi
 report "assembler, $asm_mib MiB" "$(mean "$zemlo big.asm")" "$(mean "wc -l big.asm")" "<= 4"
+if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    report "assembler, 2 processors" "$(mean "taskset -c 0,1 $zemlo big.asm")" \
+        "$(mean "taskset -c 0,1 wc -l big.asm")" "<= 4"
+fi
 jobs=$(nproc)
 report "tree of $tree_files files, -P$jobs" \
     "$(mean_shell "find tree -name '*.c' -print0 | xargs -0 -n1 -P$jobs $zemlo >/dev/null")" \
