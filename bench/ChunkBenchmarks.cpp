@@ -33,64 +33,65 @@ std::string firstChunksOf(const char* variable) {
     return bytes;
 }
 
-const std::string& sample() {
+const std::string& cFamilySample() {
+    static const std::string text = firstChunksOf("ZEMLO_BENCH_C");
+    return text;
+}
+
+const std::string& assemblerSample() {
     static const std::string text = firstChunksOf("ZEMLO_BENCH_ASM");
     return text;
 }
 
-std::string_view chunk(std::size_t number) {
-    return std::string_view(sample()).substr(number % CHUNKS * CHUNK_SIZE, CHUNK_SIZE);
+bool haveSample(benchmark::State& state, const std::string& text) {
+    if (text.size() < CHUNK_SIZE * CHUNKS)
+        state.SkipWithError("set ZEMLO_BENCH_C and ZEMLO_BENCH_ASM to files of 4 MiB or more");
+    return text.size() >= CHUNK_SIZE * CHUNKS;
 }
 
-void lookOverCFamilyChunk(benchmark::State& state) {
-    static const std::string text = firstChunksOf("ZEMLO_BENCH_C");
-    if (text.size() < CHUNK_SIZE * CHUNKS) {
-        state.SkipWithError("set ZEMLO_BENCH_C to a C file of 4 MiB or more");
-        return;
-    }
-    CFamilyChunkWorker worker;
-    CFamilyChunkSummary summary;
+std::string_view chunk(const std::string& text, std::size_t number) {
+    return std::string_view(text).substr(number % CHUNKS * CHUNK_SIZE, CHUNK_SIZE);
+}
+
+template <class Worker>
+void lookOverChunks(benchmark::State& state, const std::string& text, Worker& worker) {
+    typename Worker::Summary summary;
     std::size_t number = 0;
     for (auto _ : state) {
-        worker.lookOver(std::string_view(text).substr(number % CHUNKS * CHUNK_SIZE, CHUNK_SIZE),
-                        number, summary);
+        worker.lookOver(chunk(text, number), number, summary);
         ++number;
         benchmark::DoNotOptimize(summary.fromOutsideBlock.counters);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+}
+
+void lookOverCFamilyChunk(benchmark::State& state) {
+    if (!haveSample(state, cFamilySample()))
+        return;
+    CFamilyChunkWorker worker;
+    lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
 
 void lookOverAssemblerChunk(benchmark::State& state) {
-    if (sample().size() < CHUNK_SIZE * CHUNKS) {
-        state.SkipWithError("set ZEMLO_BENCH_ASM to an assembler file of 4 MiB or more");
+    if (!haveSample(state, assemblerSample()))
         return;
-    }
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
     AssemblerChunkWorker worker(delimiter, lineFeeds);
-    AssemblerChunkSummary summary;
-    std::size_t number = 0;
-    for (auto _ : state) {
-        worker.lookOver(chunk(number), number, summary);
-        ++number;
-        benchmark::DoNotOptimize(summary.fromOutsideBlock.counters);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+    lookOverChunks(state, assemblerSample(), worker);
 }
 BENCHMARK(lookOverAssemblerChunk);
 
 void writeAssemblerTraces(benchmark::State& state) {
-    if (sample().size() < CHUNK_SIZE * CHUNKS) {
-        state.SkipWithError("set ZEMLO_BENCH_ASM to an assembler file of 4 MiB or more");
+    if (!haveSample(state, assemblerSample()))
         return;
-    }
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
     AssemblerChunkWorker worker(delimiter, lineFeeds);
     std::vector<AssemblerChunkSummary> summaries(CHUNKS);
     for (std::size_t number = 0; number < CHUNKS; ++number)
-        worker.lookOver(chunk(number), number, summaries[number]);
+        worker.lookOver(chunk(assemblerSample(), number), number, summaries[number]);
     const int nowhere = ::open("/dev/null", O_WRONLY);
     TextOutput output(nowhere, FlushPolicy::WhenFull);
     TextOutput error(nowhere, FlushPolicy::WhenFull, &output);
