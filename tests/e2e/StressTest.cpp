@@ -97,12 +97,13 @@ TEST(Stress, LargeCFamilyFileCountsAsLineByLine) {
     expectMemoryNearTinyRun(smallRunPeak);
 }
 
-TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
-    // Two blocks under different delimiters, then code that holds the delimiter in force:
-    // large files are read in chunks on several threads, and the traces must still number
-    // every line and follow the delimiter as a run line by line does. The sixteen lines have
-    // an odd length, so the chunks cut everything somewhere.
-    const auto lines = [](char delimiter, const std::string& inside) {
+// Two blocks under different delimiters, then code, and with strayDelimiters a line that
+// holds the delimiter in force: large files are read in chunks on several threads, and the
+// traces and messages must still number every line and follow the delimiter as a run line
+// by line does. The two groups have an odd length, so the chunks cut everything.
+void expectLargeAssemblerRunAsLineByLine(bool strayDelimiters) {
+    const std::string code = "        mov dx, cx\r\n";
+    const auto lines = [&](char delimiter, const std::string& inside) {
         const std::string named(1, delimiter);
         return "comment " + named + "\r\n" + // opens a block: commented
                inside + "\r\n" +             // commented
@@ -110,9 +111,10 @@ TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
                "mov ax, 1 ; set\r\n"         // ";" after code: in no class
                "\r\n"                        // empty
                "; note\r\n"                  // commented
-               "  add ax, bx\r\n"            // program
-               "x " +
-               named + " y\r\n"; // the delimiter outside a block: an error
+               "  add ax, bx\r\n" +          // program
+               // the delimiter outside a block is an error; without it, program lines that
+               // leave room for the traces of a whole chunk to be made into text ahead
+               (strayDelimiters ? "x " + named + " y\r\n" : "x y\r\n" + code + code + code);
     };
     constexpr std::int64_t TIMES = 40000; // of both groups
     const CaseFolder folder;
@@ -131,18 +133,23 @@ TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
     std::string both = BANNER;
     for (std::int64_t group = 0; group < 2 * TIMES; ++group) {
         const std::string named(1, group % 2 == 0 ? '@' : '!');
-        const std::int64_t before = 8 * group;
-        const std::string traces = "BlckCmntSymb=" + named + "\r\nfind BlckCmntSymb=" + named +
-                                   "\r\n;find in pos=10lRead=" + std::to_string(before + 4) +
-                                   "\r\n;find in pos=0lRead=" + std::to_string(before + 6) +
-                                   "\r\nfind BlckCmntSymb=" + named + "\r\n";
-        const std::string error = "Error:  in " + std::to_string(before + 8) + "\r\n";
+        const std::int64_t before = (strayDelimiters ? 8 : 11) * group;
+        std::string traces = "BlckCmntSymb=" + named + "\r\nfind BlckCmntSymb=" + named +
+                             "\r\n;find in pos=10lRead=" + std::to_string(before + 4) +
+                             "\r\n;find in pos=0lRead=" + std::to_string(before + 6) + "\r\n";
+        std::string error;
+        if (strayDelimiters) {
+            traces += "find BlckCmntSymb=" + named + "\r\n";
+            error = "Error:  in " + std::to_string(before + 8) + "\r\n";
+        }
         out += traces;
         err += error;
         both += traces + error;
     }
-    const Counts counts{
-        .commented = 8 * TIMES, .empty = 2 * TIMES, .program = 2 * TIMES, .checked = 16 * TIMES};
+    const Counts counts{.commented = 8 * TIMES,
+                        .empty = 2 * TIMES,
+                        .program = (strayDelimiters ? 2 : 10) * TIMES,
+                        .checked = (strayDelimiters ? 16 : 22) * TIMES};
     EXPECT_EQ(separate.status, 0);
     expectBytes("standard output", separate.out, out + consoleSummary(counts));
     expectBytes("standard error", separate.err, err);
@@ -150,6 +157,14 @@ TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
     expectBytes("both streams", merged.out, both + consoleSummary(counts));
     expectBytes("log", folder.read("large.log").value_or(""),
                 logEntry("large.asm", counts) + logEntry("large.asm", counts));
+}
+
+TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
+    expectLargeAssemblerRunAsLineByLine(false);
+}
+
+TEST(Stress, LargeAssemblerFileWithMessagesAsLineByLine) {
+    expectLargeAssemblerRunAsLineByLine(true);
 }
 
 // Opt-in (the label "huge"): more than 2^31 lines, about 2 GiB on disk.
