@@ -22,6 +22,23 @@ struct ParallelSettings {
     std::size_t workers;
 };
 
+// Takes a chunk that a worker looked over: the bytes around its whole lines, and all of it
+// when it was not worked, go through lines one by one. takeWholeLines, called once the line
+// that the previous chunk began has ended, since that line may open or end a block, takes
+// the outcome of the whole lines and returns true, or returns false to have them read one
+// by one too. Returns false once a 0x1A byte has ended the input.
+template <class Classify, class TakeWholeLines>
+bool takeChunk(std::string_view chunk, bool worked, const ChunkLines& whole, TextModeLines& lines,
+               const Classify& classify, TakeWholeLines takeWholeLines) {
+    if (!worked)
+        return lines.feed(chunk, classify);
+    if (!lines.feed(chunk.substr(0, whole.from), classify))
+        return false;
+    if (!takeWholeLines())
+        return lines.feed(chunk.substr(whole.from), classify);
+    return lines.feed(chunk.substr(whole.to), classify);
+}
+
 // What a C-family run hands the text-mode reader: each piece it passes on is counted as
 // checked and classified, and whole runs of lines are classified at once.
 inline auto cFamilyClassifying(LineCounters& counters, ClassifierState& state, TextSink& output) {
@@ -46,19 +63,16 @@ bool measureCFamilyInParallel(const Source& source, const ParallelSettings& sett
     TextModeLines lines('/');
     const auto classify = cFamilyClassifying(counters, state, output);
     const auto take = [&](std::string_view chunk, const CFamilyChunkSummary& summary) {
-        if (!summary.worked)
-            return lines.feed(chunk, classify);
-        // The line that the previous chunk began ends first, and may open or end a block.
-        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
-            return false;
-        const CFamilyOutcome* outcome = summary.outcomeFrom(state);
-        if (outcome == nullptr)
-            return lines.feed(chunk.substr(summary.lines.from), classify);
-        counters += outcome->counters;
-        for (std::int64_t block = 0; block < outcome->blocksEnded; ++block)
-            output.write(BLOCK_END_TRACES);
-        state = outcome->state;
-        return lines.feed(chunk.substr(summary.lines.to), classify);
+        return takeChunk(chunk, summary.worked, summary.lines, lines, classify, [&] {
+            const CFamilyOutcome* outcome = summary.outcomeFrom(state);
+            if (outcome == nullptr)
+                return false;
+            counters += outcome->counters;
+            for (std::int64_t block = 0; block < outcome->blocksEnded; ++block)
+                output.write(BLOCK_END_TRACES);
+            state = outcome->state;
+            return true;
+        });
     };
     if (!readChunksInParallel(source, settings.chunks, workers, take))
         return false;
@@ -85,29 +99,23 @@ bool measureAssemblerInParallel(const Source& source, const ParallelSettings& se
         classifyAssemblerLine(line, counters, state, console);
     };
     BatchedAssemblerTraces traces(console);
-    const auto takeLines = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {
-        if (!summary.worked)
-            return lines.feed(chunk, classify);
-        // The line that the previous chunk began ends first, and may open or end a block.
-        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
-            return false;
-        const AssemblerOutcome* outcome = summary.outcomeFrom(state, chunk);
-        if (outcome == nullptr)
-            return lines.feed(chunk.substr(summary.lines.from), classify);
-        if (outcome == &summary.fromOutsideBlock && summary.textReady &&
-            summary.textLinesBefore == counters.checkedLines) {
-            if (!summary.text.text().empty())
-                console.output.write(summary.text.text());
-        } else {
-            replay(outcome->log.traces(), counters.checkedLines + 1, traces);
-            traces.flush();
-        }
-        counters += outcome->counters;
-        state = outcome->stateAfter(state);
-        return lines.feed(chunk.substr(summary.lines.to), classify);
-    };
     const auto take = [&](std::string_view chunk, const AssemblerChunkSummary& summary) {
-        const bool more = takeLines(chunk, summary);
+        const bool more = takeChunk(chunk, summary.worked, summary.lines, lines, classify, [&] {
+            const AssemblerOutcome* outcome = summary.outcomeFrom(state, chunk);
+            if (outcome == nullptr)
+                return false;
+            if (outcome == &summary.fromOutsideBlock && summary.textReady &&
+                summary.textLinesBefore == counters.checkedLines) {
+                if (!summary.text.text().empty())
+                    console.output.write(summary.text.text());
+            } else {
+                replay(outcome->log.traces(), counters.checkedLines + 1, traces);
+                traces.flush();
+            }
+            counters += outcome->counters;
+            state = outcome->stateAfter(state);
+            return true;
+        });
         delimiterInForce.store(state.blockDelimiter, std::memory_order_relaxed);
         return more;
     };

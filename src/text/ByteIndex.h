@@ -38,7 +38,6 @@ public:
     ByteIndex(char keyByte, Pair pair);
 
     void build(std::string_view block);
-    char keyByte() const { return keyByte_; }
     // For an index made with a pair: the one more byte that the next builds mark.
     void setSecondKeyByte(char c) { secondKeyByte_ = c; }
 
