@@ -33,10 +33,14 @@ std::optional<InputFile> InputFile::open(const std::string& name) {
     const int file = system::openForReading(name);
     if (file == system::NO_FILE)
         return std::nullopt;
-    return InputFile(file);
+    const std::optional<std::uint64_t> size = system::regularFileSize(file);
+    const bool readsItsOwnOutput = system::sameFile(file, system::STANDARD_OUTPUT) ||
+                                   system::sameFile(file, system::STANDARD_ERROR);
+    return InputFile(file, size.has_value(), readsItsOwnOutput && size ? *size : NO_END);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_) {
+InputFile::InputFile(InputFile&& other) noexcept
+    : file_(other.file_), regular_(other.regular_), end_(other.end_), position_(other.position_) {
     other.file_ = system::NO_FILE;
 }
 
@@ -45,16 +49,33 @@ InputFile::~InputFile() {
         system::closeFile(file_);
 }
 
+std::size_t InputFile::sizeBefore(std::uint64_t offset, std::size_t size) const {
+    if (offset >= end_)
+        return 0;
+    return end_ - offset < size ? static_cast<std::size_t>(end_ - offset) : size;
+}
+
 std::size_t InputFile::read(char* buffer, std::size_t size) {
-    return system::readSome(file_, buffer, size);
+    const std::size_t wanted = sizeBefore(position_, size);
+    if (wanted == 0)
+        return 0;
+    // A regular file is read at a position kept here, so that read and readAt never meet
+    // in the system's own position, which readAt moves on some systems.
+    const std::size_t got = regular_ ? system::readAt(file_, buffer, wanted, position_)
+                                     : system::readSome(file_, buffer, wanted);
+    position_ += got;
+    return got;
 }
 
 std::size_t InputFile::readAt(char* buffer, std::size_t size, std::uint64_t offset) const {
-    return system::readAt(file_, buffer, size, offset);
+    return system::readAt(file_, buffer, sizeBefore(offset, size), offset);
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
-    return system::regularFileSize(file_);
+    const std::optional<std::uint64_t> size = system::regularFileSize(file_);
+    if (size && *size > end_)
+        return end_;
+    return size;
 }
 
 } // namespace zemlo

@@ -32,7 +32,9 @@ private:
 // A file opened for reading, raw: the text-mode rules are applied by TextModeLines.
 class InputFile {
 public:
-    // Empty when the file cannot be opened for reading; a folder cannot.
+    // Empty when the file cannot be opened for reading; a folder cannot. When standard
+    // output or standard error is this very file, it is read only up to the size it had when
+    // it was opened, so that a run never reads back what it writes and always ends.
     static std::optional<InputFile> open(const std::string& name);
 
     InputFile(InputFile&& other) noexcept;
@@ -52,9 +54,17 @@ public:
     std::optional<std::uint64_t> regularFileSize() const;
 
 private:
-    explicit InputFile(int file) : file_(file) {}
+    static constexpr std::uint64_t NO_END = UINT64_MAX;
+
+    InputFile(int file, bool regular, std::uint64_t end)
+        : file_(file), regular_(regular), end_(end) {}
+
+    std::size_t sizeBefore(std::uint64_t offset, std::size_t size) const;
 
     int file_;
+    bool regular_;      // read at positions of its own, not the system's
+    std::uint64_t end_; // where reading stops: NO_END, or the size when it was opened
+    std::uint64_t position_ = 0;
 };
 
 } // namespace zemlo

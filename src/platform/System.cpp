@@ -57,7 +57,17 @@ void prepareStandardStreams() {
     static_cast<void>(_setmode(STANDARD_OUTPUT, O_BINARY));
     static_cast<void>(_setmode(STANDARD_ERROR, O_BINARY));
 #else
+    for (const int stream : {STANDARD_INPUT, STANDARD_OUTPUT, STANDARD_ERROR}) {
+        if (fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int nowhere = open("/dev/null", O_RDWR);
+        if (nowhere != NO_FILE && nowhere != stream) {
+            static_cast<void>(dup2(nowhere, stream));
+            closeFile(nowhere);
+        }
+    }
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
@@ -146,6 +156,26 @@ std::optional<std::uint64_t> regularFileSize(int file) {
         return std::nullopt;
 #endif
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool sameFile(int first, int second) {
+#if defined(_WIN32)
+    BY_HANDLE_FILE_INFORMATION firstInfo{};
+    BY_HANDLE_FILE_INFORMATION secondInfo{};
+    const auto handleOf = [](int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); };
+    if (GetFileInformationByHandle(handleOf(first), &firstInfo) == 0 ||
+        GetFileInformationByHandle(handleOf(second), &secondInfo) == 0)
+        return false;
+    return firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
+           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
+           firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
+#else
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    if (fstat(first, &firstStatus) != 0 || fstat(second, &secondStatus) != 0)
+        return false;
+    return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+#endif
 }
 
 std::size_t availableProcessors() {

@@ -11,6 +11,7 @@
 namespace zemlo::system {
 
 inline constexpr int NO_FILE = -1;
+inline constexpr int STANDARD_INPUT = 0;
 inline constexpr int STANDARD_OUTPUT = 1;
 inline constexpr int STANDARD_ERROR = 2;
 
@@ -25,8 +26,11 @@ inline constexpr std::string_view PATH_SEPARATORS = "/";
 // letters match whatever their case.
 bool sameFileName(std::string_view first, std::string_view second);
 
-// Standard output and standard error take bytes as they are, and a closed pipe behind
-// either is a failed write rather than the end of the process.
+// Called first, before anything is opened. Standard input, output and error are open from
+// here on: one that was closed is opened on the null device, so that no file the tool opens
+// can take its number and receive console text. Standard output and standard error take
+// bytes as they are, and a closed pipe or a file-size limit behind either is a failed
+// write rather than the end of the process.
 void prepareStandardStreams();
 
 bool isTerminal(int file);
@@ -40,14 +44,19 @@ int openForAppending(const std::string& name);
 // Up to size bytes; 0 at the end of the file and when it can be read no further.
 std::size_t readSome(int file, char* buffer, std::size_t size);
 
-// Up to size bytes from offset on, leaving the file's own position alone, so that several
-// threads can read one file at once. Fewer only at the end of the file and where it can be
-// read no further.
+// Up to size bytes from offset on; several threads can read one file at once. Fewer only
+// at the end of the file and where it can be read no further. On Windows this moves the
+// file's own position, elsewhere it leaves it alone: a caller that mixes it with readSome
+// must keep the position itself.
 std::size_t readAt(int file, char* buffer, std::size_t size, std::uint64_t offset);
 
 // The size of a regular file; empty for anything else, such as a pipe or a device, which
 // can only be read from start to end.
 std::optional<std::uint64_t> regularFileSize(int file);
+
+// Whether two open files are one and the same file, such as an input that standard output
+// is appended to.
+bool sameFile(int first, int second);
 
 // How many processors this process may run on, which a CPU affinity set with taskset, say,
 // can make fewer than the machine has; at least 1.
