@@ -22,8 +22,11 @@ constexpr int EXIT_OUT_OF_MEMORY = 1;
 int main(int argc, char** argv) {
     using namespace zemlo;
     system::prepareStandardStreams();
-    TextOutput output(system::STANDARD_OUTPUT, TextOutput::policyFor(system::STANDARD_OUTPUT));
-    TextOutput error(system::STANDARD_ERROR, FlushPolicy::EveryLine, &output);
+    // In static storage: their buffers stay off the stack, which may be as small as 128 KiB,
+    // and cost no allocation that could fail.
+    static TextOutput output(system::STANDARD_OUTPUT,
+                             TextOutput::policyFor(system::STANDARD_OUTPUT));
+    static TextOutput error(system::STANDARD_ERROR, FlushPolicy::EveryLine, &output);
     Console console{output, error};
     try {
         const std::vector<std::string_view> arguments(argv, argv + argc);

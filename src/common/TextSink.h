@@ -9,6 +9,9 @@ namespace zemlo {
 class TextSink {
 public:
     virtual void write(std::string_view text) = 0;
+    // Sends on at once whatever the sink still holds; one that holds nothing has nothing to
+    // do.
+    virtual void flush() {}
 
 protected:
     ~TextSink() = default;

@@ -33,6 +33,8 @@ int runZemlo(std::span<const std::string_view> arguments, Console& console) {
     const std::string inputFileName(settings.inputFileName);
     if (const auto extensionMode = modeFromExtension(inputFileName))
         settings.mode = *extensionMode;
+    // Opening a file can block, on a FIFO say: what the run wrote so far is shown first.
+    console.output.flush();
     LogFile log(logFileNameFor(inputFileName)); // opened first: it stays behind, empty, when
                                                 // the input cannot be opened
     std::optional<InputFile> input = InputFile::open(inputFileName);
@@ -47,6 +49,9 @@ int runZemlo(std::span<const std::string_view> arguments, Console& console) {
     measure(*input, settings.mode, counters, console);
     writeSummary(counters, settings.rateCents, settings.priceRequested, inputFileName,
                  console.output, log);
+    // Standard output may be the log itself (zemlo p.c > p.log): its text goes first, so
+    // that the entry, appended, is not written over.
+    console.output.flush();
     log.close();
     return 0;
 }

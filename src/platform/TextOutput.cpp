@@ -35,9 +35,8 @@ void TextOutput::write(std::string_view text) {
 
 void TextOutput::putTranslated(std::string_view text) {
     while (!text.empty()) {
-        // Room for the worst case, every byte a line feed, and for the last 16-byte copy.
-        if (CAPACITY - used_ < 2 * MIN_TRANSLATED + 16)
-            flush();
+        if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
+            makeRoom(ROOM_TO_TRANSLATE);
         const std::size_t room = (CAPACITY - used_ - 16) / 2;
         const std::size_t taken = text.size() < room ? text.size() : room;
         used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
@@ -48,7 +47,7 @@ void TextOutput::putTranslated(std::string_view text) {
 void TextOutput::put(std::string_view bytes) {
     while (!bytes.empty()) {
         if (used_ == CAPACITY)
-            flush();
+            makeRoom(1);
         const std::size_t room = CAPACITY - used_;
         const std::size_t taken = bytes.size() < room ? bytes.size() : room;
         std::memcpy(buffer_ + used_, bytes.data(), taken);
@@ -58,11 +57,32 @@ void TextOutput::put(std::string_view bytes) {
 }
 
 void TextOutput::flush() {
-    const std::size_t used = used_;
-    used_ = 0;
-    if (failed_ || used == 0)
+    writeOut(used_);
+}
+
+// Writes the buffer out up to its last line end and keeps the unfinished line after it,
+// so that room for at least `needed` more bytes is made. The tool's lines are short; a
+// buffer without a line end, or one whose unfinished line leaves too little room, goes out
+// whole.
+void TextOutput::makeRoom(std::size_t needed) {
+    const std::size_t lastLineFeed = std::string_view(buffer_, used_).rfind('\n');
+    const std::size_t unfinished =
+        lastLineFeed == std::string_view::npos ? used_ : used_ - lastLineFeed - 1;
+    if (CAPACITY - unfinished < needed) {
+        flush();
         return;
-    if (!system::writeAll(fileDescriptor_, {buffer_, used}))
+    }
+    const std::size_t whole = used_ - unfinished;
+    writeOut(whole);
+    std::memmove(buffer_, buffer_ + whole, unfinished);
+    used_ = unfinished;
+}
+
+void TextOutput::writeOut(std::size_t size) {
+    used_ = 0;
+    if (failed_ || size == 0)
+        return;
+    if (!system::writeAll(fileDescriptor_, {buffer_, size}))
         failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
 }
 

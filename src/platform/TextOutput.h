@@ -15,9 +15,13 @@ enum class FlushPolicy {
 
 // A text-mode output stream on an open file descriptor: every LF goes out as CR LF. A
 // stream can name another one that is flushed before anything is written to it, so that
-// standard output reaches the console ahead of whatever standard error says next. A write
+// standard output reaches the console ahead of whatever standard error says next. A block
+// that goes out because the buffer is full ends at a line end, so that a reader of a file
+// that a run writes, or of one that a killed run left, only ever sees whole lines. A write
 // that fails puts the stream into its error state: it then drops everything, silently,
 // because the tool reports no failure of its own output.
+//
+// The buffer is large: keep a TextOutput in static storage, not on a small stack.
 class TextOutput final : public TextSink {
 public:
     TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst = nullptr);
@@ -26,7 +30,7 @@ public:
     ~TextOutput();
 
     void write(std::string_view text) override;
-    void flush();
+    void flush() override;
 
     // Every line at once on a terminal, in blocks elsewhere.
     static FlushPolicy policyFor(int fileDescriptor);
@@ -34,9 +38,13 @@ public:
 private:
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
+    void makeRoom(std::size_t needed);
+    void writeOut(std::size_t size);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
     static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full
+    // Room for the worst case, every byte a line feed, and for the last 16-byte copy.
+    static constexpr std::size_t ROOM_TO_TRANSLATE = 2 * MIN_TRANSLATED + 16;
 
     int fileDescriptor_;
     FlushPolicy policy_;
