@@ -206,11 +206,12 @@ void checkCase(const Case& c) {
         prepare(folder, c);
         const RunResult result = runZemlo(c.args, folder.pathOf(c.workDir), c.wiring);
         EXPECT_EQ(statusText(result.status), statusText(c.status));
-        const bool stdoutCaptured = c.wiring != Wiring::StdoutClosedPipe &&
-                                    c.wiring != Wiring::StdoutFull &&
-                                    c.wiring != Wiring::StdoutClosedEarly;
-        const bool stderrCaptured =
-            c.wiring != Wiring::StderrClosedPipe && c.wiring != Wiring::StderrFull;
+        const bool stdoutCaptured =
+            c.wiring != Wiring::StdoutClosedPipe && c.wiring != Wiring::StdoutFull &&
+            c.wiring != Wiring::StdoutClosedEarly && c.wiring != Wiring::StdoutClosed;
+        const bool stderrCaptured = c.wiring != Wiring::StderrClosedPipe &&
+                                    c.wiring != Wiring::StderrFull &&
+                                    c.wiring != Wiring::StderrClosed;
         if (stdoutCaptured) {
             expectBytes("standard output", result.out, c.out);
         }

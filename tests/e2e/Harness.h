@@ -21,6 +21,8 @@ enum class Wiring {
     StdoutFull,        // standard output is /dev/full: every write fails
     StderrClosedPipe,
     StderrFull,
+    StdoutClosed, // the descriptor itself is closed, as by the shell's >&-
+    StderrClosed,
 };
 
 struct File {
@@ -97,6 +99,26 @@ private:
 
 RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
                    Wiring wiring = Wiring::SeparatePipes);
+
+// A run with more around it than a case row holds.
+struct Launch {
+    std::vector<std::string> args;
+    std::string workDir;
+    std::vector<std::string> limits{}; // resource limits as prlimit takes them: "--stack=131072"
+    std::string stdoutFile{};          // standard output goes to this file, not to a pipe
+    bool stdoutAppends = false;        // that file opened as the shell's >> does, else as >
+};
+
+// A run started and not yet waited for. Its standard output, unless it goes to a file, and
+// its standard error are read by finishZemlo.
+struct StartedRun {
+    int pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+StartedRun startZemlo(const Launch& launch);
+RunResult finishZemlo(StartedRun& run);
 
 // Compares bytes; long ones are reported by size and first difference instead of in full.
 void expectBytes(std::string_view what, const std::string& actual, const std::string& expected);

@@ -19,6 +19,7 @@ namespace zemlo::e2e {
 namespace {
 
 constexpr auto RUN_TIME_LIMIT = std::chrono::seconds(60);
+constexpr const char* PRLIMIT = "/usr/bin/prlimit";
 // What a reader such as `head -c 10` takes before it closes the pipe.
 constexpr std::size_t BYTES_READ_BEFORE_CLOSING = 10;
 
@@ -99,18 +100,22 @@ int waitFor(pid_t pid, bool timedOut) {
     return WEXITSTATUS(raw);
 }
 
-} // namespace
-
-RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
-                   Wiring wiring) {
-    RunResult result;
-    Pipe out = openPipe();
+StartedRun start(const Launch& launch, Wiring wiring) {
+    StartedRun run;
+    const bool toFile = !launch.stdoutFile.empty();
+    Pipe out = toFile ? Pipe{} : openPipe();
     Pipe err = wiring == Wiring::OnePipe ? Pipe{} : openPipe();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
+    if (toFile) {
+        const int mode = launch.stdoutAppends ? O_APPEND : O_TRUNC;
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.stdoutFile.c_str(),
+                                         O_WRONLY | O_CREAT | mode, 0644);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(
         &actions, wiring == Wiring::OnePipe ? out.writeEnd : err.writeEnd, STDERR_FILENO);
     if (wiring == Wiring::StdoutFull) {
@@ -119,7 +124,19 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     if (wiring == Wiring::StderrFull) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/full", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    if (wiring == Wiring::StdoutClosed) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
+    if (wiring == Wiring::StderrClosed) {
+        posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+    }
+    if (wiring == Wiring::StdoutClosed || wiring == Wiring::StderrClosed) {
+        // As at a shell prompt, standard input is open, so the closed stream is the lowest
+        // free descriptor: the one the tool's first open gets.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    } else {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    }
     if (wiring == Wiring::StdoutClosedPipe) {
         closeIfOpen(out.readEnd);
     }
@@ -133,19 +150,26 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
     posix_spawnattr_setsigmask(&attributes, &noneBlocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    // The binary itself, or a launcher such as wine, with the binary as its first argument.
-    const std::string launcher = ZEMLO_LAUNCHER;
+    // The binary itself, or a launcher such as wine, with the binary as its first argument;
+    // prlimit in front of them both sets the limits.
     std::vector<std::string> words;
+    if (!launch.limits.empty()) {
+        words.emplace_back(PRLIMIT);
+        words.insert(words.end(), launch.limits.begin(), launch.limits.end());
+        words.emplace_back("--");
+    }
+    const std::string launcher = ZEMLO_LAUNCHER;
     if (!launcher.empty())
         words.push_back(launcher);
     words.emplace_back(ZEMLO_BINARY);
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -160,18 +184,43 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     closeIfOpen(out.writeEnd);
     closeIfOpen(err.writeEnd);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << ZEMLO_BINARY << ": error " << spawned;
+        ADD_FAILURE() << "cannot start " << words.front() << ": error " << spawned;
         closeIfOpen(out.readEnd);
         closeIfOpen(err.readEnd);
+        return run;
+    }
+    return StartedRun{pid, out.readEnd, err.readEnd};
+}
+
+RunResult finish(StartedRun& run, Wiring wiring) {
+    RunResult result;
+    if (run.pid < 0) {
         result.status = -1;
         return result;
     }
     bool timedOut = false;
-    drain(out.readEnd, err.readEnd, pid, wiring, result, timedOut);
-    closeIfOpen(out.readEnd);
-    closeIfOpen(err.readEnd);
-    result.status = waitFor(pid, timedOut);
+    drain(run.out, run.err, run.pid, wiring, result, timedOut);
+    closeIfOpen(run.out);
+    closeIfOpen(run.err);
+    result.status = waitFor(run.pid, timedOut);
+    run.pid = -1;
     return result;
+}
+
+} // namespace
+
+RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
+                   Wiring wiring) {
+    StartedRun run = start(Launch{args, workDir}, wiring);
+    return finish(run, wiring);
+}
+
+StartedRun startZemlo(const Launch& launch) {
+    return start(launch, Wiring::SeparatePipes);
+}
+
+RunResult finishZemlo(StartedRun& run) {
+    return finish(run, Wiring::SeparatePipes);
 }
 
 } // namespace zemlo::e2e
