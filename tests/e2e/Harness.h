@@ -95,8 +95,11 @@ private:
     std::string root;
 };
 
+// environment: "NAME=value" entries that the run gets besides this process's environment,
+// in place of any entries of the same names.
 RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
-                   Wiring wiring = Wiring::SeparatePipes);
+                   Wiring wiring = Wiring::SeparatePipes,
+                   const std::vector<std::string>& environment = {});
 
 // Compares bytes; long ones are reported by size and first difference instead of in full.
 void expectBytes(std::string_view what, const std::string& actual, const std::string& expected);
