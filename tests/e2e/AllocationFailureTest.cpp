@@ -159,6 +159,7 @@ TEST_P(AllocationFailure, EndsInOutOfMemoryOrACompleteRun) {
             break; // the run made fewer than n allocations: the sweep is done
     }
     EXPECT_LT(n, MOST_ALLOCATIONS) << "every run met a failed allocation";
+    EXPECT_GT(n, 1) << "no run met a failed allocation: the library was not preloaded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, AllocationFailure, testing::ValuesIn(CASES),
