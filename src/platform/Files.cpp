@@ -8,7 +8,10 @@ namespace zemlo {
 LogFile::LogFile(const std::string& name) : file_(system::openForAppending(name)) {}
 
 LogFile::~LogFile() {
-    close();
+    // An entry that close did not write is unfinished, cut short by running out of memory:
+    // it is dropped, so that the log never holds part of an entry.
+    if (file_ != system::NO_FILE)
+        system::closeFile(file_);
 }
 
 void LogFile::write(std::string_view text) {

@@ -11,7 +11,7 @@ namespace zemlo {
 
 // A file opened for appending in text mode. Its text is collected and goes out with one
 // write when the file is closed, so that runs sharing a log never interleave their
-// entries. A log that cannot be opened or written drops its text, silently: the tool has
+// entries; a log destroyed without close writes nothing. A log that cannot be opened or written drops its text, silently: the tool has
 // never reported a failed log.
 class LogFile final : public TextSink {
 public:

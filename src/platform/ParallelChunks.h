@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -27,7 +28,8 @@ struct ChunkSettings {
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
 // type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
 // which fills in a summary that lives in the chunk's slot, made before the threads start,
-// so that the workers allocate nothing while they run. Chunks are numbered from 0. take(chunk, summary) returns false to stop reading.
+// so that the workers allocate nothing while they run. Chunks are numbered from 0.
+// take(chunk, summary) returns false to stop reading.
 // Returns false, having taken nothing, when no thread could be started.
 template <class Source, class Worker, class Take>
 bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
@@ -36,7 +38,9 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
     struct Slot {
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
-        Summary summary{};
+        // Made by its default constructor, not with braces: from braces, GCC 12 destroys
+        // a member that is itself an aggregate twice when a later member's allocation fails.
+        Summary summary;
         bool ready = false;
     };
     std::vector<Slot> slots(settings.slots);
@@ -78,6 +82,7 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
     };
 
     std::vector<std::thread> threads;
+    threads.reserve(workers.size()); // so that starting a thread allocates nothing more here
     const auto stopAndJoin = [&] {
         {
             std::lock_guard lock(mutex);
@@ -87,20 +92,23 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
         for (std::thread& thread : threads)
             thread.join();
     };
+    // However this ends, take throwing included (out of memory, say), every thread started
+    // is stopped and joined before what it uses goes away.
+    struct Joiner {
+        decltype(stopAndJoin)& stop;
+        ~Joiner() { stop(); }
+    } joiner{stopAndJoin};
     try {
         for (Worker& worker : workers)
             threads.emplace_back(readChunks, std::ref(worker));
     } catch (const std::system_error&) {
         // The system ran out of threads: the ones started do the work alone.
+    } catch (const std::bad_alloc&) {
+        // No memory for one more thread: likewise, since the work needs no more.
     }
     if (threads.empty())
         return false;
 
-    // take may throw (out of memory, say); the threads must still be stopped and joined.
-    struct Joiner {
-        decltype(stopAndJoin)& stop;
-        ~Joiner() { stop(); }
-    } joiner{stopAndJoin};
     for (std::uint64_t chunk = 0;; ++chunk) {
         Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
         {

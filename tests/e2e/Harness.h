@@ -97,8 +97,11 @@ private:
     std::string root;
 };
 
+// environment: "NAME=value" entries that the run gets besides this process's environment,
+// in place of any entries of the same names.
 RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
-                   Wiring wiring = Wiring::SeparatePipes);
+                   Wiring wiring = Wiring::SeparatePipes,
+                   const std::vector<std::string>& environment = {});
 
 // A run with more around it than a case row holds.
 struct Launch {
@@ -107,6 +110,7 @@ struct Launch {
     std::vector<std::string> limits{}; // resource limits as prlimit takes them: "--stack=131072"
     std::string stdoutFile{};          // standard output goes to this file, not to a pipe
     bool stdoutAppends = false;        // that file opened as the shell's >> does, else as >
+    std::vector<std::string> environment{}; // as for runZemlo
 };
 
 // A run started and not yet waited for. Its standard output, unless it goes to a file, and

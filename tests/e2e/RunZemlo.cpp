@@ -2,6 +2,7 @@
 
 #include "Harness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -100,6 +101,32 @@ int waitFor(pid_t pid, bool timedOut) {
     return WEXITSTATUS(raw);
 }
 
+std::string_view nameOf(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// This process's environment with the given entries in place of those of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& entries) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&](const std::string& given) { return nameOf(given) == name; }))
+            result.emplace_back(*entry);
+    }
+    result.insert(result.end(), entries.begin(), entries.end());
+    return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 StartedRun start(const Launch& launch, Wiring wiring) {
     StartedRun run;
     const bool toFile = !launch.stdoutFile.empty();
@@ -170,15 +197,13 @@ StartedRun start(const Launch& launch, Wiring wiring) {
         words.push_back(launcher);
     words.emplace_back(ZEMLO_BINARY);
     words.insert(words.end(), launch.args.begin(), launch.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = pointersTo(words);
+    std::vector<std::string> entries = environmentWith(launch.environment);
+    const std::vector<char*> envp = pointersTo(entries);
 
     pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, words.front().c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, words.front().c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     closeIfOpen(out.writeEnd);
@@ -209,9 +234,10 @@ RunResult finish(StartedRun& run, Wiring wiring) {
 
 } // namespace
 
-RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
-                   Wiring wiring) {
-    StartedRun run = start(Launch{args, workDir}, wiring);
+RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir, Wiring wiring,
+                   const std::vector<std::string>& environment) {
+    StartedRun run =
+        start(Launch{.args = args, .workDir = workDir, .environment = environment}, wiring);
     return finish(run, wiring);
 }
 
