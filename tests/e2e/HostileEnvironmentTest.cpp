@@ -48,12 +48,16 @@ Counts programCounts(std::int64_t lines) {
     return {.program = lines, .checked = lines};
 }
 
-void skipUnlessLinux() {
-    if (testingWindowsBuild())
-        GTEST_SKIP() << "limits, FIFOs and stopping a run are tried on the Linux build";
-    if (!std::filesystem::exists("/usr/bin/prlimit"))
-        GTEST_SKIP() << "no prlimit here";
-}
+// Limits, FIFOs and stopping a run are tried on the Linux build only.
+class HostileEnvironment : public testing::Test {
+protected:
+    void SetUp() override {
+        if (testingWindowsBuild())
+            GTEST_SKIP() << "tried on the Linux build";
+        if (!std::filesystem::exists("/usr/bin/prlimit"))
+            GTEST_SKIP() << "no prlimit here";
+    }
+};
 
 struct LimitedRun {
     std::string name;
@@ -63,8 +67,7 @@ struct LimitedRun {
     std::string log;
 };
 
-TEST(HostileEnvironment, StackOf128KiB) {
-    skipUnlessLinux();
+TEST_F(HostileEnvironment, StackOf128KiB) {
     const std::vector<LimitedRun> runs = {
         {"a small C file", "p.c", programLines(SMALL_LINES),
          BANNER + consoleSummary(programCounts(SMALL_LINES)),
@@ -94,10 +97,9 @@ TEST(HostileEnvironment, StackOf128KiB) {
     }
 }
 
-TEST(HostileEnvironment, FileSizeLimitIsAFailedWrite) {
+TEST_F(HostileEnvironment, FileSizeLimitIsAFailedWrite) {
     // Standard output meets the limit of 64 KiB: it takes what fits and goes quiet, and the
     // run still ends with its summary in the log, which stays under the limit.
-    skipUnlessLinux();
     constexpr std::size_t LIMIT = 64 * 1024;
     const CaseFolder folder;
     folder.write("s.asm", notes(LARGE_LINES));
@@ -113,10 +115,9 @@ TEST(HostileEnvironment, FileSizeLimitIsAFailedWrite) {
     expectBytes("log", folder.read("s.log").value_or(""), notesLog("s.asm", LARGE_LINES));
 }
 
-TEST(HostileEnvironment, StandardOutputRedirectedToTheLog) {
+TEST_F(HostileEnvironment, StandardOutputRedirectedToTheLog) {
     // zemlo p.c > p.log: the console text, then the entry, as if every line went out as it
     // ended; also when the traces are far more than one block.
-    skipUnlessLinux();
     const std::vector<LimitedRun> runs = {
         {"a small C file", "p.c", programLines(SMALL_LINES), "",
          BANNER + consoleSummary(programCounts(SMALL_LINES)) +
@@ -137,12 +138,11 @@ TEST(HostileEnvironment, StandardOutputRedirectedToTheLog) {
     }
 }
 
-TEST(HostileEnvironment, StandardOutputAppendedToTheInput) {
+TEST_F(HostileEnvironment, StandardOutputAppendedToTheInput) {
     // zemlo s.asm >> s.asm would read back its own traces, each of which has a ";" and so a
     // trace of its own, for ever, once they are more than one block. The run measures the
     // file as it was when it was opened, the banner already in it: exactly what a run on a
     // copy of those bytes measures.
-    skipUnlessLinux();
     for (const std::int64_t lines : {MANY_LINES, LARGE_LINES}) {
         SCOPED_TRACE(std::to_string(lines) + " lines");
         const std::string input = notes(lines);
@@ -184,10 +184,9 @@ std::string readUntil(int out, const std::string& wanted) {
     return got;
 }
 
-TEST(HostileEnvironment, BannerShownWhileTheLogOpenBlocks) {
+TEST_F(HostileEnvironment, BannerShownWhileTheLogOpenBlocks) {
     // A log that is a FIFO holds the run up until someone reads it: what the run wrote so far
     // is out already, although standard output is a pipe, written in blocks.
-    skipUnlessLinux();
     const CaseFolder folder;
     folder.write("p.c", programLines(SMALL_LINES));
     ASSERT_EQ(mkfifo(folder.pathOf("p.log").c_str(), 0600), 0);
@@ -224,11 +223,10 @@ std::string endOf(const std::string& path) {
     return end;
 }
 
-TEST(HostileEnvironment, ReaderOfARedirectedRunSeesWholeLines) {
+TEST_F(HostileEnvironment, ReaderOfARedirectedRunSeesWholeLines) {
     // The run is stopped again and again while it writes its traces into a file, as a
     // reader such as tail -f would find it, or a kill would leave it: the file always ends
     // at a line end. Traces of every kind and length, so that no block size fits them.
-    skipUnlessLinux();
     const std::string lines = "mov ax, 1 ; set\n; note\n\tadd ax, bx ;; twice\ncomment @\nx\n@\n";
     for (const std::int64_t times : {MANY_LINES, LARGE_LINES / 4}) {
         SCOPED_TRACE(std::to_string(times) + " times");
