@@ -36,6 +36,10 @@ std::optional<InputFile> InputFile::open(const std::string& name) {
     return InputFile(file);
 }
 
+InputFile InputFile::standardInput() {
+    return InputFile(system::STANDARD_INPUT);
+}
+
 InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_) {
     other.file_ = system::NO_FILE;
 }

@@ -34,6 +34,8 @@ class InputFile {
 public:
     // Empty when the file cannot be opened for reading; a folder cannot.
     static std::optional<InputFile> open(const std::string& name);
+    // Standard input, which is closed when the InputFile is done with.
+    static InputFile standardInput();
 
     InputFile(InputFile&& other) noexcept;
     InputFile(const InputFile&) = delete;

@@ -73,6 +73,7 @@ int openForReading(const std::string& name) {
     if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
         // A folder opens on some systems, but can never be read as a file.
         closeFile(file);
+        errno = EISDIR; // what lastError tells of it
         return NO_FILE;
     }
 #if !defined(_WIN32)
@@ -173,6 +174,10 @@ bool writeAll(int file, std::string_view bytes) {
 
 void closeFile(int file) {
     static_cast<void>(close(file)); // nothing is left to do when closing fails
+}
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
 }
 
 } // namespace zemlo::system

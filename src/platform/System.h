@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The few calls into the operating system that the tool makes, one thin wrapper each. This
 // is the only code that sees system calls, errno or platform headers.
 namespace zemlo::system {
 
 inline constexpr int NO_FILE = -1;
+inline constexpr int STANDARD_INPUT = 0;
 inline constexpr int STANDARD_OUTPUT = 1;
 inline constexpr int STANDARD_ERROR = 2;
 
@@ -57,5 +59,8 @@ std::size_t availableProcessors();
 bool writeAll(int file, std::string_view bytes);
 
 void closeFile(int file);
+
+// Why the last call above failed on this thread, such as "No such file or directory".
+std::error_code lastError();
 
 } // namespace zemlo::system
