@@ -38,6 +38,8 @@ void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
 // How to read the input on several threads, when that is worth it.
 std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
                                                     std::size_t mostThreads) {
+    if (mostThreads < 2)
+        return std::nullopt;
     const std::size_t available = system::availableProcessors();
     const std::size_t processors = mostThreads < available ? mostThreads : available;
     const std::optional<std::uint64_t> size = input.regularFileSize();

@@ -48,15 +48,20 @@ void ProgressLine::show() {
     if (stopped_.wait_for(lock, QUIET_TIME, [&] { return stopping_; }))
         return;
     do {
-        std::string line = "\r" + std::to_string(progress_.files.load()) + " files, " +
-                           std::to_string(progress_.bytes.load() / MEBIBYTE) + " MiB measured";
+        std::string line(1, '\r');
+        line += std::to_string(progress_.files.load());
+        line += " files, ";
+        line += std::to_string(progress_.bytes.load() / MEBIBYTE);
+        line += " MiB measured";
         const std::size_t length = line.size() - 1;
         if (length < shownLength_)
             line.append(shownLength_ - length, ' ');
         shownLength_ = length;
         static_cast<void>(system::writeAll(system::STANDARD_ERROR, line)); // a hint only
     } while (!stopped_.wait_for(lock, UPDATE_INTERVAL, [&] { return stopping_; }));
-    const std::string clear = "\r" + std::string(shownLength_, ' ') + "\r";
+    std::string clear(shownLength_ + 2, ' ');
+    clear.front() = '\r';
+    clear.back() = '\r';
     static_cast<void>(system::writeAll(system::STANDARD_ERROR, clear));
 }
 

@@ -43,9 +43,11 @@ Row rowOf(std::int64_t files, std::int64_t messages, const LineCounters& lines,
              std::to_string(lines.programLines), std::to_string(linesInNoClass(lines)),
              std::to_string(messages)},
             std::move(name)};
-    if (settings.rateCents)
-        row.cells.push_back("$" +
-                            std::to_string(priceDollars(*settings.rateCents, lines.programLines)));
+    if (settings.rateCents) {
+        std::string price(1, '$');
+        price += std::to_string(priceDollars(*settings.rateCents, lines.programLines));
+        row.cells.push_back(std::move(price));
+    }
     return row;
 }
 

@@ -12,14 +12,18 @@
 namespace zemlo {
 namespace {
 
-// Files found but not yet taken: enough that no thread waits for the walk, and few enough
-// that memory does not grow with the tree.
-constexpr std::size_t FILES_QUEUED = 1024;
+// Files are handed over in batches, so that threads seldom wait on each other. Batches
+// found but not yet taken: enough that no thread waits for the walk, and few enough that
+// memory does not grow with the tree.
+constexpr std::size_t FILES_PER_BATCH = 16;
+constexpr std::size_t BATCHES_QUEUED = 64;
 
 struct FileToMeasure {
     std::string path;
     SourceMode mode;
 };
+
+using Batch = std::vector<FileToMeasure>;
 
 // What one measuring thread gathers; merged once all are done.
 struct Gathered {
@@ -32,11 +36,12 @@ class TreeRun final : public WalkVisitor {
 public:
     TreeRun(const TreeMeasureSettings& settings, TreeProgress& progress)
         : settings_(settings), progress_(progress), largeFileThreads_(settings.jobs),
-          queue_(FILES_QUEUED) {}
+          queue_(BATCHES_QUEUED) {}
 
     TreeOutcome run() {
         startWorkers();
         findFiles();
+        handOver();
         queue_.close();
         for (std::thread& worker : workers_)
             worker.join();
@@ -48,7 +53,9 @@ public:
             measureOne({std::move(path), mode}, walkersOwn_);
             return;
         }
-        queue_.push({std::move(path), mode});
+        batch_.push_back({std::move(path), mode});
+        if (batch_.size() == FILES_PER_BATCH)
+            handOver();
     }
 
     void problem(std::string path, std::string reason) override {
@@ -80,9 +87,18 @@ private:
             walkPath(path, walking, *this);
     }
 
+    void handOver() {
+        if (batch_.empty())
+            return;
+        queue_.push(std::move(batch_));
+        batch_.clear();
+    }
+
     void measureQueued(Gathered& own) {
-        while (std::optional<FileToMeasure> next = queue_.pop())
-            measureOne(std::move(*next), own);
+        while (std::optional<Batch> batch = queue_.pop()) {
+            for (FileToMeasure& file : *batch)
+                measureOne(std::move(file), own);
+        }
     }
 
     void measureOne(FileToMeasure file, Gathered& own) {
@@ -119,7 +135,8 @@ private:
     const TreeMeasureSettings& settings_;
     TreeProgress& progress_;
     LargeFileThreads largeFileThreads_;
-    WorkQueue<FileToMeasure> queue_;
+    WorkQueue<Batch> queue_;
+    Batch batch_; // files found, not yet handed over
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;

@@ -53,18 +53,21 @@ private:
         const std::string name = entry.path().filename().string();
         if (isHidden(name) && settings_.hidden == HiddenEntries::Skipped)
             return;
+        // The entry's type comes with the folder's listing where the system gives it, so
+        // that most entries cost no call of their own.
         std::error_code error;
-        const fs::file_status status = entry.symlink_status(error);
+        if (entry.is_symlink(error))
+            return; // not followed while walking
+        if (!error && entry.is_directory(error)) {
+            pending_.push_back(entryName(folder, name));
+            return;
+        }
+        if (!error && !entry.is_regular_file(error))
+            return; // pipes, devices and sockets are not measured
         if (error) {
             visitor_.problem(entryName(folder, name), reasonFor(error));
             return;
         }
-        if (fs::is_directory(status)) {
-            pending_.push_back(entryName(folder, name));
-            return;
-        }
-        if (!fs::is_regular_file(status))
-            return; // links, pipes, devices and sockets are not walked into
         if (const std::optional<SourceMode> mode = settings_.suffixes.modeFor(name))
             visitor_.file(entryName(folder, name), *mode);
     }
