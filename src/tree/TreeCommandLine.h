@@ -17,15 +17,15 @@ namespace zemlo {
 
 // The options as the command-line parser fills them in, before they are checked.
 struct TreeArguments {
-    std::vector<std::string> paths;
-    std::vector<std::string> extensions;
+    std::vector<std::string> paths{};
+    std::vector<std::string> extensions{};
     bool hidden = false;
-    std::string filesFrom;
+    std::string filesFrom{};
     bool nullSeparated = false;
     std::size_t jobs = 0; // 0: the processors the run may use
     std::string format = "text";
     bool byFile = false;
-    std::optional<std::string> price; // the RATE text, empty for the default rate
+    std::optional<std::string> price{}; // the RATE text, empty for the default rate
     bool log = false;
     bool help = false;
     bool version = false;
