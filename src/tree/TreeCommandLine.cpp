@@ -57,7 +57,7 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->set_help_flag(); // the help text is the tool's own
     app->add_flag("-h,--help", arguments.help);
     app->add_flag("--version", arguments.version);
-    app->add_option("--ext", arguments.extensions)->expected(1);
+    app->add_option("--ext", arguments.extensions)->allow_extra_args(false);
     app->add_flag("--hidden", arguments.hidden);
     app->add_option("--files-from", arguments.filesFrom);
     app->add_flag("-0,--null", arguments.nullSeparated);

@@ -55,6 +55,8 @@ struct Case {
     int status = 0;
     std::vector<ExpectedFile> logs{};
     std::optional<std::string> merged{}; // both streams on one pipe, when the order matters
+    std::string program{};               // the binary to run; empty: zemlo
+    std::string input{}; // a file given as standard input, relative to workDir; or none
 };
 
 // Whether the binary under test is the Windows build, run through a launcher such as wine.
@@ -97,6 +99,12 @@ private:
 
 RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
                    Wiring wiring = Wiring::SeparatePipes);
+
+// The same for another binary, such as zemlo-tree, with standard input read from the file
+// inputPath (relative to workDir) unless that is empty.
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& workDir, Wiring wiring = Wiring::SeparatePipes,
+                     const std::string& inputPath = {});
 
 // Compares bytes; long ones are reported by size and first difference instead of in full.
 void expectBytes(std::string_view what, const std::string& actual, const std::string& expected);

@@ -103,6 +103,11 @@ int waitFor(pid_t pid, bool timedOut) {
 
 RunResult runZemlo(const std::vector<std::string>& args, const std::string& workDir,
                    Wiring wiring) {
+    return runProgram(ZEMLO_BINARY, args, workDir, wiring);
+}
+
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& workDir, Wiring wiring, const std::string& inputPath) {
     RunResult result;
     Pipe out = openPipe();
     Pipe err = wiring == Wiring::OnePipe ? Pipe{} : openPipe();
@@ -119,7 +124,10 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     if (wiring == Wiring::StderrFull) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/full", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    if (inputPath.empty())
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
     if (wiring == Wiring::StdoutClosedPipe) {
         closeIfOpen(out.readEnd);
     }
@@ -144,7 +152,7 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     std::vector<std::string> words;
     if (!launcher.empty())
         words.push_back(launcher);
-    words.emplace_back(ZEMLO_BINARY);
+    words.push_back(binary);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -160,7 +168,7 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
     closeIfOpen(out.writeEnd);
     closeIfOpen(err.writeEnd);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << ZEMLO_BINARY << ": error " << spawned;
+        ADD_FAILURE() << "cannot start " << binary << ": error " << spawned;
         closeIfOpen(out.readEnd);
         closeIfOpen(err.readEnd);
         result.status = -1;
