@@ -180,4 +180,13 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
+bool isClosedPipe(const std::error_code& writeFailure) {
+#if defined(_WIN32)
+    // The C runtime tells a pipe without a reader as an invalid argument.
+    if (writeFailure == std::errc::invalid_argument)
+        return true;
+#endif
+    return writeFailure == std::errc::broken_pipe;
+}
+
 } // namespace zemlo::system

@@ -63,4 +63,7 @@ void closeFile(int file);
 // Why the last call above failed on this thread, such as "No such file or directory".
 std::error_code lastError();
 
+// Whether a failed write met a pipe whose reader has gone, as `head` leaves it.
+bool isClosedPipe(const std::error_code& writeFailure);
+
 } // namespace zemlo::system

@@ -54,7 +54,8 @@ std::optional<ReportFormat> formatNamed(std::string_view name) {
 
 std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     auto app = std::make_unique<CLI::App>("zemlo-tree", "zemlo-tree");
-    app->set_help_flag(); // the help text is the tool's own
+    app->set_help_flag();                    // the help text is the tool's own
+    app->allow_windows_style_options(false); // "/src" is a path, on Windows too
     app->add_flag("-h,--help", arguments.help);
     app->add_flag("--version", arguments.version);
     app->add_option("--ext", arguments.extensions)->allow_extra_args(false);

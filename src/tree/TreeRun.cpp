@@ -23,11 +23,6 @@ void writeError(std::string_view subject, std::string_view reason) {
     static_cast<void>(system::writeAll(system::STANDARD_ERROR, line));
 }
 
-// A reader that went away, as `head` does, has all it wanted: that is no failure.
-bool readerWentAway(const std::error_code& failure) {
-    return failure == std::errc::broken_pipe;
-}
-
 } // namespace
 
 int reportUsageError(std::string_view reason) {
@@ -49,10 +44,12 @@ int runTree(const TreeCommand& command) {
         writeError(problem.path, problem.reason);
     int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
 
+    // A reader that went away, as `head` does, has all it wanted: that is no failure.
     ReportOutput output(system::STANDARD_OUTPUT);
     writeReport(outcome.report, command.report, output);
     output.flush();
-    if (const std::error_code failure = output.failure(); failure && !readerWentAway(failure)) {
+    if (const std::error_code failure = output.failure();
+        failure && !system::isClosedPipe(failure)) {
         writeError(STANDARD_OUTPUT_NAME, failure.default_error_condition().message());
         status = EXIT_TREE_PROBLEMS;
     }

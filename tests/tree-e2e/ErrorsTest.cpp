@@ -45,6 +45,8 @@ TEST(TreeErrors, PathsThatCannotBeReadAreNamedAndTheRestIsMeasured) {
 
 TEST(TreeErrors, AFolderThatCannotBeRead) {
     // Root reads any folder whatever its mode, but not a process's map_files in /proc.
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "a Windows program sees no /proc";
     const std::string procFolder = "/proc/1/map_files";
     std::error_code error;
     std::filesystem::directory_iterator probe(procFolder, error);

@@ -59,6 +59,8 @@ TEST(TreeSelection, HiddenEntriesOnlyWhenAskedOrNamed) {
 }
 
 TEST(TreeSelection, LinksAreNotFollowedWhileWalking) {
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "wine shows a Windows program the files behind links, not links";
     const std::vector<File> files = {{"top/a.c", C_LINE}, {"elsewhere/b.c", C_LINE}};
     const std::vector<Link> links = {{"top/loop", ".."},
                                      {"top/self", "."},

@@ -39,9 +39,9 @@ TEST(TreeSplit, TwoHalvesOfAListSumToOneRun) {
     }
     folder.write("first.txt", firstHalf);
     folder.write("second.txt", secondHalf);
-    const Json whole = totalsOf(folder, {"--format=json", "-p25", "src"});
-    const Json first = totalsOf(folder, {"--format=json", "-p25", "--files-from=first.txt"});
-    const Json second = totalsOf(folder, {"--format=json", "-p25", "--files-from=second.txt"});
+    const Json whole = totalsOf(folder, {"--format=json", "src"});
+    const Json first = totalsOf(folder, {"--format=json", "--files-from=first.txt"});
+    const Json second = totalsOf(folder, {"--format=json", "--files-from=second.txt"});
     EXPECT_EQ(summed(first, second), whole);
     EXPECT_EQ(whole["total"]["files"], 40);
 }
