@@ -3,6 +3,7 @@
 #include "tree/PriceRate.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 namespace zemlo {
 
@@ -19,7 +20,8 @@ const std::string_view TREE_HELP =
     "  -0, --null               names in FILE end with a NUL byte instead of a line feed\n"
     "\n"
     "Measuring and reports:\n"
-    "  -j, --jobs=N             measure on N threads (default: the processors at hand)\n"
+    "  -j, --jobs=N             measure on N threads (default: the processors at hand,\n"
+    "                           16 at the most)\n"
     "      --format=FORMAT      text (default), csv or json\n"
     "      --by-file            list every file in the text table too\n"
     "  -p, --price[=RATE]       show the price at RATE cents per program line, 1 to 999\n"
@@ -36,6 +38,9 @@ const std::string_view TREE_VERSION = "zemlo-tree 1.0\n";
 namespace {
 
 constexpr std::size_t MOST_JOBS = 1024;
+// Each thread holds about half a MiB while it measures, and more threads than this only
+// wait for the system's reading anyway: the default keeps a run within 16 MiB.
+constexpr std::size_t MOST_DEFAULT_JOBS = 16;
 constexpr std::string_view SHORT_PRICE = "-p";
 constexpr std::string_view LONG_PRICE = "--price";
 constexpr std::string_view END_OF_OPTIONS = "--";
@@ -110,7 +115,7 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     if (!arguments.filesFrom.empty())
         measuring.fileList = FileList{arguments.filesFrom, arguments.nullSeparated ? '\0' : '\n'};
     measuring.hidden = arguments.hidden ? HiddenEntries::Walked : HiddenEntries::Skipped;
-    measuring.jobs = arguments.jobs > 0 ? arguments.jobs : processors;
+    measuring.jobs = arguments.jobs > 0 ? arguments.jobs : std::min(processors, MOST_DEFAULT_JOBS);
     measuring.measuring = {arguments.log, command.report.rateCents.has_value(),
                            command.report.rateCents.value_or(DEFAULT_RATE_CENTS)};
     measuring.listFiles = reportListsFiles(command.report);

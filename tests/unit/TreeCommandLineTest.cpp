@@ -72,6 +72,9 @@ TEST(CheckArguments, SettingsForTheRunAndTheReport) {
     EXPECT_EQ(command.report.rateCents, 25);
     EXPECT_EQ(command.report.format, ReportFormat::Json);
 
+    const auto many = checkArguments({}, 64);
+    EXPECT_EQ(std::get<TreeCommand>(many).measuring.jobs, 16u); // memory stays bounded
+
     const auto plain = checkArguments({.jobs = 3}, 6);
     const TreeCommand& text = std::get<TreeCommand>(plain);
     EXPECT_EQ(text.measuring.jobs, 3u);
