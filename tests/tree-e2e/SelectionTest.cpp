@@ -35,6 +35,16 @@ TEST(TreeSelection, SuffixesInAnyCaseAndMappedOnes) {
     });
 }
 
+TEST(TreeSelection, BackslashEndsAPathComponentOnWindows) {
+    if (!testingWindowsBuild())
+        GTEST_SKIP() << "a backslash is a character of a name elsewhere";
+    checkTreeCases({{.name = "a folder and a file named with backslashes",
+                     .args = {"--format=csv", "src\\sub.c", "src\\sub.c\\a.asm"},
+                     .files = {{"src/sub.c/a.asm", ASM_LINE}, {"src/sub.c/README", "x\n"}},
+                     .out = CSV_HEADER + oneLineRow("src\\sub.c/a.asm", "asm") +
+                            oneLineRow("src\\sub.c\\a.asm", "asm")}});
+}
+
 TEST(TreeSelection, HiddenEntriesOnlyWhenAskedOrNamed) {
     const std::vector<File> files = {
         {"src/a.c", C_LINE},        {"src/.b.c", C_LINE}, {".git/c.c", C_LINE},
