@@ -170,6 +170,22 @@ void checkSameLogs(const std::vector<File>& files, const std::vector<std::string
     EXPECT_EQ(logEntries(byTree), expected);
 }
 
+// The samples that ship with the tool, as a new user would first measure them.
+std::vector<File> examples() {
+    std::vector<File> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEMLO_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".log"))
+            continue; // left by an earlier run of zemlo there
+        files.push_back({"examples/" + name, *CaseFolder::readAbsolute(entry.path().string())});
+    }
+    return files;
+}
+
+TEST(TreeSameCounts, TheExamples) {
+    checkSameCounts(examples(), "2");
+}
+
 TEST(TreeSameCounts, AGeneratedTree) {
     checkSameCounts(generatedTree(), "3");
     checkSameCounts(generatedTree(), "1");
@@ -182,6 +198,10 @@ TEST(TreeSameCounts, LargeFilesOfBothSyntaxes) {
 TEST(TreeSameLogs, TheLogsZemloLeavesRunOncePerFile) {
     checkSameLogs(generatedTree(), {});
     checkSameLogs(generatedTree(), {"-p25"});
+}
+
+TEST(TreeSameLogs, TheExamples) {
+    checkSameLogs(examples(), {"-p3E7h"});
 }
 
 TEST(TreeSameLogs, LargeFiles) {
