@@ -6,6 +6,9 @@
   generate.py asm SIZE_MIB FILE    assembler: about half the lines hold ";", with a few
                                    comment blocks
   generate.py tree COUNT FOLDER    COUNT C sources of a few hundred lines each
+  generate.py project COUNT FOLDER a project of COUNT sources in nested folders: mostly
+                                   small C files and headers, a fifth assembler, and a
+                                   few large files (4 to 16 MiB) of both syntaxes
 
 The text comes from a fixed seed, so every run writes the same bytes.
 """
@@ -122,12 +125,57 @@ def write_tree(count, folder):
             out.write("\n".join(lines) + "\n")
 
 
+def line_pool(rng, make_chunk, size):
+    lines = []
+    length = 0
+    while length < size:
+        for line in make_chunk(rng):
+            lines.append(line)
+            length += len(line) + 1
+    return lines
+
+
+def pool_slice(rng, pool, size):
+    """Whole lines of the pool from a random place, about size bytes of them."""
+    start = rng.randrange(len(pool))
+    out = []
+    length = 0
+    while length < size:
+        line = pool[(start + len(out)) % len(pool)]
+        out.append(line)
+        length += len(line) + 1
+    return ("\n".join(out) + "\n").encode()
+
+
+def write_project(count, folder):
+    """Sizes as in a real tree: most files a few KiB, some tens of KiB, a handful huge."""
+    import os
+    rng = random.Random(14)
+    pools = {"c": line_pool(rng, c_function, 2 << 20), "asm": line_pool(rng, asm_chunk, 1 << 20)}
+    large = {count // 7: "c", count // 3: "asm", count // 2: "c", (2 * count) // 3: "asm",
+             (5 * count) // 6: "c"}
+    for n in range(count):
+        if n in large:
+            syntax, suffix, size = large[n], "." + large[n], rng.randint(4 << 20, 16 << 20)
+        else:
+            syntax = "asm" if rng.random() < 0.2 else "c"
+            suffix = rng.choice([".asm", ".inc"]) if syntax == "asm" else rng.choice(
+                [".c", ".c", ".c", ".h", ".cpp"])
+            size = min(int(rng.lognormvariate(8.5, 1.0)), 400 << 10)
+        sub = os.path.join(folder, f"mod{n // 400:02d}", f"part{(n // 40) % 10}")
+        os.makedirs(sub, exist_ok=True)
+        with open(os.path.join(sub, f"file{n:05d}{suffix}"), "wb") as out:
+            out.write(pool_slice(rng, pools[syntax], size))
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("c", "asm", "tree"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("c", "asm", "tree", "project"):
         sys.exit(__doc__)
     kind, amount, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if kind == "tree":
         write_tree(amount, path)
+    elif kind == "project":
+        write_project(amount, path)
     else:
         write_sized(path, amount, c_function if kind == "c" else asm_chunk)
 

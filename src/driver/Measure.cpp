@@ -36,8 +36,12 @@ void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
 }
 
 // How to read the input on several threads, when that is worth it.
-std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input) {
-    const std::size_t processors = system::availableProcessors();
+std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
+                                                    std::size_t mostThreads) {
+    if (mostThreads < 2)
+        return std::nullopt;
+    const std::size_t available = system::availableProcessors();
+    const std::size_t processors = mostThreads < available ? mostThreads : available;
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
@@ -48,7 +52,12 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input) {
 } // namespace
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
-    const std::optional<ParallelSettings> parallel = parallelSettingsFor(input);
+    measure(input, mode, counters, console, MOST_WORKERS);
+}
+
+void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,
+             std::size_t mostThreads) {
+    const std::optional<ParallelSettings> parallel = parallelSettingsFor(input, mostThreads);
     ClassifierState state;
     if (mode == SourceMode::CFamily) {
         if (parallel && measureCFamilyInParallel(input, *parallel, counters, console.output))

@@ -42,6 +42,11 @@ std::optional<InputFile> InputFile::open(const std::string& name) {
     return InputFile(file, size.has_value(), readsItsOwnOutput && size ? *size : NO_END);
 }
 
+InputFile InputFile::standardInput() {
+    // Read on from wherever it stands, as it may be shared with the process that gave it.
+    return InputFile(system::STANDARD_INPUT, false, NO_END);
+}
+
 InputFile::InputFile(InputFile&& other) noexcept
     : file_(other.file_), regular_(other.regular_), end_(other.end_), position_(other.position_) {
     other.file_ = system::NO_FILE;

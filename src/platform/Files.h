@@ -36,6 +36,8 @@ public:
     // output or standard error is this very file, it is read only up to the size it had when
     // it was opened, so that a run never reads back what it writes and always ends.
     static std::optional<InputFile> open(const std::string& name);
+    // Standard input, which is closed when the InputFile is done with.
+    static InputFile standardInput();
 
     InputFile(InputFile&& other) noexcept;
     InputFile(const InputFile&) = delete;

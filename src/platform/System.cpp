@@ -83,6 +83,7 @@ int openForReading(const std::string& name) {
     if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
         // A folder opens on some systems, but can never be read as a file.
         closeFile(file);
+        errno = EISDIR; // what lastError tells of it
         return NO_FILE;
     }
 #if !defined(_WIN32)
@@ -203,6 +204,19 @@ bool writeAll(int file, std::string_view bytes) {
 
 void closeFile(int file) {
     static_cast<void>(close(file)); // nothing is left to do when closing fails
+}
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+bool isClosedPipe(const std::error_code& writeFailure) {
+#if defined(_WIN32)
+    // The C runtime tells a pipe without a reader as an invalid argument.
+    if (writeFailure == std::errc::invalid_argument)
+        return true;
+#endif
+    return writeFailure == std::errc::broken_pipe;
 }
 
 } // namespace zemlo::system

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The few calls into the operating system that the tool makes, one thin wrapper each. This
 // is the only code that sees system calls, errno or platform headers.
@@ -66,5 +67,11 @@ std::size_t availableProcessors();
 bool writeAll(int file, std::string_view bytes);
 
 void closeFile(int file);
+
+// Why the last call above failed on this thread, such as "No such file or directory".
+std::error_code lastError();
+
+// Whether a failed write met a pipe whose reader has gone, as `head` leaves it.
+bool isClosedPipe(const std::error_code& writeFailure);
 
 } // namespace zemlo::system

@@ -115,6 +115,11 @@ void checkFiles(const CaseFolder& folder, const Case& c) {
     }
 }
 
+RunResult runCase(const Case& c, const CaseFolder& folder, Wiring wiring) {
+    const std::string binary = c.program.empty() ? std::string(ZEMLO_BINARY) : c.program;
+    return runProgram(binary, c.args, folder.pathOf(c.workDir), wiring, c.input);
+}
+
 } // namespace
 
 ExpectedFile absent(std::string path) {
@@ -204,7 +209,7 @@ void checkCase(const Case& c) {
     {
         const CaseFolder folder;
         prepare(folder, c);
-        const RunResult result = runZemlo(c.args, folder.pathOf(c.workDir), c.wiring);
+        const RunResult result = runCase(c, folder, c.wiring);
         EXPECT_EQ(statusText(result.status), statusText(c.status));
         const bool stdoutCaptured =
             c.wiring != Wiring::StdoutClosedPipe && c.wiring != Wiring::StdoutFull &&
@@ -226,7 +231,7 @@ void checkCase(const Case& c) {
     SCOPED_TRACE("both streams on one pipe");
     const CaseFolder folder;
     prepare(folder, c);
-    const RunResult result = runZemlo(c.args, folder.pathOf(c.workDir), Wiring::OnePipe);
+    const RunResult result = runCase(c, folder, Wiring::OnePipe);
     EXPECT_EQ(statusText(result.status), statusText(c.status));
     expectBytes("standard output and standard error on one pipe", result.out, *c.merged);
     checkFiles(folder, c);

@@ -57,6 +57,8 @@ struct Case {
     int status = 0;
     std::vector<ExpectedFile> logs{};
     std::optional<std::string> merged{}; // both streams on one pipe, when the order matters
+    std::string program{};               // the binary to run; empty: zemlo
+    std::string input{}; // a file given as standard input, relative to workDir; or none
 };
 
 // Whether the binary under test is the Windows build, run through a launcher such as wine.
@@ -103,6 +105,12 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
                    Wiring wiring = Wiring::SeparatePipes,
                    const std::vector<std::string>& environment = {});
 
+// The same for another binary, such as zemlo-tree, with standard input read from the file
+// inputPath (relative to workDir) unless that is empty.
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& workDir, Wiring wiring = Wiring::SeparatePipes,
+                     const std::string& inputPath = {});
+
 // A run with more around it than a case row holds.
 struct Launch {
     std::vector<std::string> args;
@@ -111,6 +119,8 @@ struct Launch {
     std::string stdoutFile{};          // standard output goes to this file, not to a pipe
     bool stdoutAppends = false;        // that file opened as the shell's >> does, else as >
     std::vector<std::string> environment{}; // as for runZemlo
+    std::string program{};                  // the binary to run; empty: zemlo
+    std::string input{}; // a file given as standard input, relative to workDir; or none
 };
 
 // A run started and not yet waited for. Its standard output, unless it goes to a file, and

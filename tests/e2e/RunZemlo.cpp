@@ -157,7 +157,9 @@ StartedRun start(const Launch& launch, Wiring wiring) {
     if (wiring == Wiring::StderrClosed) {
         posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
     }
-    if (wiring == Wiring::StdoutClosed || wiring == Wiring::StderrClosed) {
+    if (!launch.input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, launch.input.c_str(), O_RDONLY, 0);
+    } else if (wiring == Wiring::StdoutClosed || wiring == Wiring::StderrClosed) {
         // As at a shell prompt, standard input is open, so the closed stream is the lowest
         // free descriptor: the one the tool's first open gets.
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -195,7 +197,7 @@ StartedRun start(const Launch& launch, Wiring wiring) {
     const std::string launcher = ZEMLO_LAUNCHER;
     if (!launcher.empty())
         words.push_back(launcher);
-    words.emplace_back(ZEMLO_BINARY);
+    words.push_back(launch.program.empty() ? std::string(ZEMLO_BINARY) : launch.program);
     words.insert(words.end(), launch.args.begin(), launch.args.end());
     const std::vector<char*> argv = pointersTo(words);
     std::vector<std::string> entries = environmentWith(launch.environment);
@@ -238,6 +240,13 @@ RunResult runZemlo(const std::vector<std::string>& args, const std::string& work
                    const std::vector<std::string>& environment) {
     StartedRun run =
         start(Launch{.args = args, .workDir = workDir, .environment = environment}, wiring);
+    return finish(run, wiring);
+}
+
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& workDir, Wiring wiring, const std::string& inputPath) {
+    StartedRun run = start(
+        Launch{.args = args, .workDir = workDir, .program = binary, .input = inputPath}, wiring);
     return finish(run, wiring);
 }
 

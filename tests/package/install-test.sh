@@ -35,9 +35,23 @@ man_page_renders() {
     fi
 }
 
+# zemlo-tree beside it, measuring the same sample: its total row holds the same counts.
+measure_tree() { # installed binary, folder to run in
+    mkdir -p "$2"
+    cp "$source/examples/hello.c" "$2/"
+    total=$(cd "$2" && "$1" | tail -n 1)
+    expected_total="    1       10          3      1        6     0         0  total"
+    if [ "$total" != "$expected_total" ]; then
+        echo "$1 measured the sample differently: $total"
+        exit 1
+    fi
+}
+
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 measure "$work/prefix/bin/zemlo" "$work/run-installed"
 man_page_renders "$work/prefix/share/man/man1/zemlo.1"
+measure_tree "$work/prefix/bin/zemlo-tree" "$work/run-tree-installed"
+man_page_renders "$work/prefix/share/man/man1/zemlo-tree.1"
 
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 package=$(ls "$work"/package/zemlo_1.0_*.deb)
@@ -48,4 +62,6 @@ done
 dpkg -x "$package" "$work/root"
 measure "$work/root/usr/bin/zemlo" "$work/run-packaged"
 man_page_renders "$work/root/usr/share/man/man1/zemlo.1"
+measure_tree "$work/root/usr/bin/zemlo-tree" "$work/run-tree-packaged"
+man_page_renders "$work/root/usr/share/man/man1/zemlo-tree.1"
 echo "installed and packaged binaries measure the sample as expected"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows executable with mingw-w64 and runs the end-to-end suite on it
-# under wine, with the same expected bytes as on Linux. Without mingw-w64 or wine it says
+# Builds the 32-bit Windows executables with mingw-w64 and runs the end-to-end suites of
+# zemlo and zemlo-tree on them under wine, with the same expected bytes as on Linux. Without mingw-w64 or wine it says
 # so and does nothing. Debian: apt-get install g++-mingw-w64-i686-posix, and wine32:i386
 # after dpkg --add-architecture i386 && apt-get update.
 set -euo pipefail
@@ -16,8 +16,10 @@ fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DZEMLO_E2E_BINARY="$top/build/windows/zemlo.exe" -DZEMLO_E2E_LAUNCHER="$wine" >/dev/null
-cmake --build build/wine-e2e --target zemlo_e2e_tests
+    -DZEMLO_E2E_BINARY="$top/build/windows/zemlo.exe" \
+    -DZEMLO_TREE_E2E_BINARY="$top/build/windows/zemlo-tree.exe" -DZEMLO_E2E_LAUNCHER="$wine" \
+    >/dev/null
+cmake --build build/wine-e2e --target zemlo_e2e_tests zemlo_tree_e2e_tests
 
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d)

@@ -1,0 +1,35 @@
+#include "tree/FileList.h"
+
+#include "platform/Files.h"
+#include "platform/System.h"
+
+#include <memory>
+#include <optional>
+
+namespace zemlo {
+namespace {
+
+constexpr std::size_t LIST_BLOCK_SIZE = 64 * 1024;
+constexpr std::string_view STANDARD_INPUT_NAME = "-";
+
+} // namespace
+
+void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& visitor) {
+    std::optional<InputFile> input =
+        list.name == STANDARD_INPUT_NAME ? InputFile::standardInput() : InputFile::open(list.name);
+    if (!input) {
+        visitor.problem(list.name, reasonFor(system::lastError()));
+        return;
+    }
+    const auto onName = [&](const std::string& name) {
+        if (const std::optional<SourceMode> mode = suffixes.modeFor(name))
+            visitor.file(name, *mode);
+    };
+    const auto block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);
+    NameSplitter names(list.separator);
+    while (const std::size_t size = input->read(block.get(), LIST_BLOCK_SIZE))
+        names.feed({block.get(), size}, onName);
+    names.finish(onName);
+}
+
+} // namespace zemlo

@@ -1,0 +1,57 @@
+#include "tree/FileMeasure.h"
+
+#include "driver/LogFileName.h"
+#include "driver/Measure.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "report/Summary.h"
+#include "tree/Sinks.h"
+
+#include <optional>
+
+namespace zemlo {
+namespace {
+
+// Where measure starts reading on several threads; smaller files never take them.
+constexpr std::uint64_t LEAST_LARGE_FILE_SIZE = 4 * 1024 * 1024;
+
+} // namespace
+
+std::size_t LargeFileThreads::take(std::uint64_t size) {
+    if (threads_ < 2 || size < LEAST_LARGE_FILE_SIZE || taken_.exchange(true))
+        return 1;
+    return threads_;
+}
+
+void LargeFileThreads::giveBack(std::size_t threads) {
+    if (threads > 1)
+        taken_.store(false);
+}
+
+std::variant<FileCounts, std::error_code> measureFile(const std::string& path, SourceMode mode,
+                                                      const FileMeasureSettings& settings,
+                                                      LargeFileThreads& largeFileThreads) {
+    std::optional<LogFile> log;
+    if (settings.appendLog)
+        log.emplace(logFileNameFor(path)); // first, as zemlo opens it
+    std::optional<InputFile> input = InputFile::open(path);
+    if (!input)
+        return system::lastError();
+
+    FileCounts counts;
+    counts.bytes = input->regularFileSize().value_or(0);
+    DiscardingSink traces;
+    LineCountingSink messages;
+    Console console{traces, messages};
+    const std::size_t threads = largeFileThreads.take(counts.bytes);
+    measure(*input, mode, counts.lines, console, threads);
+    largeFileThreads.giveBack(threads);
+    counts.messages = messages.lines();
+    if (log) {
+        writeSummary(counts.lines, settings.rateCents, settings.priceInLog, path, traces, *log);
+        log->close();
+    }
+    return counts;
+}
+
+} // namespace zemlo

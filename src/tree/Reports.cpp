@@ -1,0 +1,27 @@
+#include "tree/Reports.h"
+
+namespace zemlo {
+
+bool reportListsFiles(const ReportSettings& settings) {
+    return settings.byFile || settings.format != ReportFormat::Text;
+}
+
+std::string_view syntaxKey(SourceMode mode) {
+    return mode == SourceMode::CFamily ? "c" : "asm";
+}
+
+void writeReport(const TreeReport& report, const ReportSettings& settings, TextSink& out) {
+    switch (settings.format) {
+    case ReportFormat::Text:
+        writeTextReport(report, settings, out);
+        return;
+    case ReportFormat::Csv:
+        writeCsvReport(report, settings, out);
+        return;
+    case ReportFormat::Json:
+        writeJsonReport(report, settings, out);
+        return;
+    }
+}
+
+} // namespace zemlo

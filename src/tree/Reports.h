@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/TextSink.h"
+#include "tree/TreeTotals.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zemlo {
+
+enum class ReportFormat { Text, Csv, Json };
+
+struct ReportSettings {
+    ReportFormat format = ReportFormat::Text;
+    bool byFile = false;                   // the text table lists every file too
+    std::optional<std::int32_t> rateCents; // the price is shown at this rate
+};
+
+// Whether the report needs every file, or the totals alone.
+bool reportListsFiles(const ReportSettings& settings);
+
+// The name of a syntax in the CSV and JSON reports, as --ext spells it: "c" or "asm".
+std::string_view syntaxKey(SourceMode mode);
+
+void writeTextReport(const TreeReport& report, const ReportSettings& settings, TextSink& out);
+void writeCsvReport(const TreeReport& report, const ReportSettings& settings, TextSink& out);
+void writeJsonReport(const TreeReport& report, const ReportSettings& settings, TextSink& out);
+
+// The report in the format that the settings name.
+void writeReport(const TreeReport& report, const ReportSettings& settings, TextSink& out);
+
+} // namespace zemlo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tree/Reports.h"
+#include "tree/TreeMeasure.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace zemlo {
+
+// The options as the command-line parser fills them in, before they are checked.
+struct TreeArguments {
+    std::vector<std::string> paths{};
+    std::vector<std::string> extensions{};
+    bool hidden = false;
+    std::string filesFrom{};
+    bool nullSeparated = false;
+    std::size_t jobs = 0; // 0: the processors the run may use
+    std::string format = "text";
+    bool byFile = false;
+    std::optional<std::string> price{}; // the RATE text, empty for the default rate
+    bool log = false;
+    bool help = false;
+    bool version = false;
+};
+
+// A run that the arguments ask for.
+struct TreeCommand {
+    TreeMeasureSettings measuring;
+    ReportSettings report;
+};
+
+// The parser, which fills in arguments as it parses. Its parse errors are exceptions, the
+// parser's way: the caller turns them into a usage error.
+std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments);
+
+// GNU style for the rate of -p and --price, which only an attached value gives: "-p25" and
+// "--price=25" set a rate, "-p" and "--price" alone the default one, and a word after them
+// is a path. The parser cannot tell those apart, so they are rewritten for it, up to "--".
+std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words);
+
+// The checked settings, or the reason for a usage error.
+std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& arguments,
+                                                      std::size_t processors);
+
+extern const std::string_view TREE_HELP;
+extern const std::string_view TREE_VERSION;
+
+} // namespace zemlo

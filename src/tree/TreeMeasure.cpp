@@ -1,0 +1,151 @@
+#include "tree/TreeMeasure.h"
+
+#include "tree/FileList.h"
+#include "tree/WorkQueue.h"
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <variant>
+
+namespace zemlo {
+namespace {
+
+// Files are handed over in batches, so that threads seldom wait on each other. Batches
+// found but not yet taken: enough that no thread waits for the walk, and few enough that
+// memory does not grow with the tree.
+constexpr std::size_t FILES_PER_BATCH = 16;
+constexpr std::size_t BATCHES_QUEUED = 64;
+
+struct FileToMeasure {
+    std::string path;
+    SourceMode mode;
+};
+
+using Batch = std::vector<FileToMeasure>;
+
+// What one measuring thread gathers; merged once all are done.
+struct Gathered {
+    std::vector<MeasuredFile> files;
+    TreeTotals totals;
+    std::vector<Problem> problems;
+};
+
+class TreeRun final : public WalkVisitor {
+public:
+    TreeRun(const TreeMeasureSettings& settings, TreeProgress& progress)
+        : settings_(settings), progress_(progress), largeFileThreads_(settings.jobs),
+          queue_(BATCHES_QUEUED) {}
+
+    TreeOutcome run() {
+        startWorkers();
+        findFiles();
+        handOver();
+        queue_.close();
+        for (std::thread& worker : workers_)
+            worker.join();
+        return merged();
+    }
+
+    void file(std::string path, SourceMode mode) override {
+        if (workers_.empty()) {
+            measureOne({std::move(path), mode}, walkersOwn_);
+            return;
+        }
+        batch_.push_back({std::move(path), mode});
+        if (batch_.size() == FILES_PER_BATCH)
+            handOver();
+    }
+
+    void problem(std::string path, std::string reason) override {
+        walkersOwn_.problems.push_back({std::move(path), std::move(reason)});
+    }
+
+private:
+    // A thread that cannot be started leaves its share to the others, or to the walk.
+    void startWorkers() {
+        gathered_.resize(settings_.jobs);
+        for (Gathered& own : gathered_) {
+            try {
+                workers_.emplace_back([this, &own] { measureQueued(own); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    void findFiles() {
+        const WalkSettings walking{settings_.suffixes, settings_.hidden};
+        if (settings_.fileList) {
+            readFileList(*settings_.fileList, settings_.suffixes, *this);
+            return;
+        }
+        if (settings_.paths.empty())
+            walkCurrentFolder(walking, *this);
+        for (const std::string& path : settings_.paths)
+            walkPath(path, walking, *this);
+    }
+
+    void handOver() {
+        if (batch_.empty())
+            return;
+        queue_.push(std::move(batch_));
+        batch_.clear();
+    }
+
+    void measureQueued(Gathered& own) {
+        while (std::optional<Batch> batch = queue_.pop()) {
+            for (FileToMeasure& file : *batch)
+                measureOne(std::move(file), own);
+        }
+    }
+
+    void measureOne(FileToMeasure file, Gathered& own) {
+        auto outcome = measureFile(file.path, file.mode, settings_.measuring, largeFileThreads_);
+        if (const auto* error = std::get_if<std::error_code>(&outcome)) {
+            own.problems.push_back({std::move(file.path), reasonFor(*error)});
+            return;
+        }
+        const FileCounts& counts = std::get<FileCounts>(outcome);
+        own.totals.of(file.mode).add(counts);
+        progress_.bytes += counts.bytes;
+        ++progress_.files;
+        if (settings_.listFiles)
+            own.files.push_back({std::move(file.path), file.mode, counts});
+    }
+
+    TreeOutcome merged() {
+        TreeOutcome outcome;
+        gathered_.push_back(std::move(walkersOwn_));
+        for (Gathered& own : gathered_) {
+            outcome.report.totals.cFamily += own.totals.cFamily;
+            outcome.report.totals.assembler += own.totals.assembler;
+            std::move(own.files.begin(), own.files.end(), std::back_inserter(outcome.report.files));
+            std::move(own.problems.begin(), own.problems.end(),
+                      std::back_inserter(outcome.problems));
+        }
+        std::sort(outcome.report.files.begin(), outcome.report.files.end(),
+                  [](const MeasuredFile& a, const MeasuredFile& b) { return a.path < b.path; });
+        std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
+                         [](const Problem& a, const Problem& b) { return a.path < b.path; });
+        return outcome;
+    }
+
+    const TreeMeasureSettings& settings_;
+    TreeProgress& progress_;
+    LargeFileThreads largeFileThreads_;
+    WorkQueue<Batch> queue_;
+    Batch batch_; // files found, not yet handed over
+    std::vector<Gathered> gathered_;
+    Gathered walkersOwn_; // the walk's problems, and files measured without workers
+    std::vector<std::thread> workers_;
+};
+
+} // namespace
+
+TreeOutcome measureTree(const TreeMeasureSettings& settings, TreeProgress& progress) {
+    return TreeRun(settings, progress).run();
+}
+
+} // namespace zemlo

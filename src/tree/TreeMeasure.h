@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tree/FileMeasure.h"
+#include "tree/Suffixes.h"
+#include "tree/TreeTotals.h"
+#include "tree/Walk.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemlo {
+
+// A path that could not be measured, and why.
+struct Problem {
+    std::string path;
+    std::string reason;
+
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+// Where the names of the files to measure come from, when not from walking.
+struct FileList {
+    std::string name; // "-" for standard input
+    char separator = '\n';
+};
+
+struct TreeMeasureSettings {
+    std::vector<std::string> paths; // empty: the current folder
+    std::optional<FileList> fileList;
+    Suffixes suffixes;
+    HiddenEntries hidden = HiddenEntries::Skipped;
+    std::size_t jobs = 1;
+    FileMeasureSettings measuring;
+    bool listFiles = false; // the report needs every file, not the totals alone
+};
+
+// How far a run has come, for a progress line.
+struct TreeProgress {
+    std::atomic<std::int64_t> files{0};
+    std::atomic<std::uint64_t> bytes{0};
+};
+
+struct TreeOutcome {
+    TreeReport report;             // files sorted by path
+    std::vector<Problem> problems; // sorted by path
+};
+
+// Walks the paths, or reads the list, while `jobs` threads measure the files found.
+TreeOutcome measureTree(const TreeMeasureSettings& settings, TreeProgress& progress);
+
+} // namespace zemlo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/SourceMode.h"
+#include "tree/FileMeasure.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zemlo {
+
+struct MeasuredFile {
+    std::string path;
+    SourceMode mode = SourceMode::CFamily;
+    FileCounts counts;
+};
+
+struct SyntaxTotals {
+    std::int64_t files = 0;
+    LineCounters lines;
+    std::int64_t messages = 0;
+
+    void add(const FileCounts& counts) {
+        ++files;
+        lines += counts.lines;
+        messages += counts.messages;
+    }
+    SyntaxTotals& operator+=(const SyntaxTotals& more) {
+        files += more.files;
+        lines += more.lines;
+        messages += more.messages;
+        return *this;
+    }
+};
+
+// The lines that no class took.
+inline std::int64_t linesInNoClass(const LineCounters& lines) {
+    return lines.checkedLines - lines.commentedLines - lines.emptyLines - lines.programLines;
+}
+
+struct TreeTotals {
+    SyntaxTotals cFamily;
+    SyntaxTotals assembler;
+
+    SyntaxTotals& of(SourceMode mode) { return mode == SourceMode::CFamily ? cFamily : assembler; }
+    SyntaxTotals total() const {
+        SyntaxTotals sum = cFamily;
+        sum += assembler;
+        return sum;
+    }
+};
+
+// What a report is made from: the files, sorted by path, when the report lists them.
+struct TreeReport {
+    std::vector<MeasuredFile> files;
+    TreeTotals totals;
+};
+
+} // namespace zemlo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/SourceMode.h"
+#include "tree/Suffixes.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zemlo {
+
+// What a walk finds.
+class WalkVisitor {
+public:
+    virtual void file(std::string path, SourceMode mode) = 0;
+    virtual void problem(std::string path, std::string reason) = 0;
+
+protected:
+    ~WalkVisitor() = default;
+};
+
+enum class HiddenEntries { Skipped, Walked };
+
+struct WalkSettings {
+    const Suffixes& suffixes;
+    HiddenEntries hidden = HiddenEntries::Skipped;
+};
+
+// A path named by the user: a folder is walked, recursively, and a file is taken when its
+// suffix selects a syntax. In a folder, entries whose names begin with "." are skipped
+// unless hidden ones are walked, symbolic links are not followed, and only regular files
+// are taken; a link named by the user is followed. A path that does not exist, and a
+// folder that cannot be read, are problems; the walk goes on with the rest.
+void walkPath(std::string_view path, const WalkSettings& settings, WalkVisitor& visitor);
+
+// The same for the current folder when no path is named: the files' names have no "./".
+void walkCurrentFolder(const WalkSettings& settings, WalkVisitor& visitor);
+
+// The text of a failure, as the system's own messages put it.
+std::string reasonFor(const std::error_code& error);
+
+} // namespace zemlo

@@ -1,0 +1,115 @@
+#include "tree/TreeCommandLine.h"
+
+#include "tree/FileList.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zemlo {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(WithPriceRatesAttached, OnlyAnAttachedValueIsARate) {
+    struct AttachCase {
+        Words words;
+        Words expected;
+    };
+    const std::vector<AttachCase> cases = {
+        {{"-p", "25"}, {"--price=10", "25"}},
+        {{"--price", "src"}, {"--price=10", "src"}},
+        {{"-p25"}, {"--price=25"}},
+        {{"-p3E7h", "x"}, {"--price=3E7h", "x"}},
+        {{"--price=17q"}, {"--price=17q"}},
+        {{"--", "-p", "-p25"}, {"--", "-p", "-p25"}},
+        {{"--by-file", "-j", "2"}, {"--by-file", "-j", "2"}},
+    };
+    for (const AttachCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(withPriceRatesAttached(c.words), c.expected);
+    }
+}
+
+std::string refusal(const TreeArguments& arguments) {
+    const auto checked = checkArguments(arguments, 4);
+    const auto* reason = std::get_if<std::string>(&checked);
+    return reason != nullptr ? *reason : "(accepted)";
+}
+
+TEST(CheckArguments, UsageErrorsNameTheOption) {
+    struct RefusedCase {
+        TreeArguments arguments;
+        std::string reason;
+    };
+    const std::vector<RefusedCase> cases = {
+        {{.extensions = {"cc=c", "hpp"}}, "--ext hpp: expected SUFFIX=SYNTAX, such as cc=c"},
+        {{.format = "xml"}, "--format xml: the format must be text, csv or json"},
+        {{.nullSeparated = true}, "--null: only with --files-from"},
+        {{.paths = {"src"}, .filesFrom = "list"}, "--files-from: no PATH can be named besides it"},
+        {{.price = "1000"}, "--price=1000: the rate must be 1 to 999 cents"},
+        {{.price = "0"}, "--price=0: the rate must be 1 to 999 cents"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(refusal(c.arguments), c.reason);
+    }
+}
+
+TEST(CheckArguments, SettingsForTheRunAndTheReport) {
+    const auto checked = checkArguments(
+        {.filesFrom = "-", .nullSeparated = true, .format = "json", .price = "25", .log = true}, 6);
+    ASSERT_TRUE(std::holds_alternative<TreeCommand>(checked));
+    const TreeCommand& command = std::get<TreeCommand>(checked);
+    ASSERT_TRUE(command.measuring.fileList.has_value());
+    EXPECT_EQ(command.measuring.fileList->name, "-");
+    EXPECT_EQ(command.measuring.fileList->separator, '\0');
+    EXPECT_EQ(command.measuring.jobs, 6u); // the processors, when -j is not given
+    EXPECT_TRUE(command.measuring.listFiles);
+    EXPECT_TRUE(command.measuring.measuring.appendLog);
+    EXPECT_TRUE(command.measuring.measuring.priceInLog);
+    EXPECT_EQ(command.measuring.measuring.rateCents, 25);
+    EXPECT_EQ(command.report.rateCents, 25);
+    EXPECT_EQ(command.report.format, ReportFormat::Json);
+
+    const auto many = checkArguments({}, 64);
+    EXPECT_EQ(std::get<TreeCommand>(many).measuring.jobs, 16u); // memory stays bounded
+
+    const auto plain = checkArguments({.jobs = 3}, 6);
+    const TreeCommand& text = std::get<TreeCommand>(plain);
+    EXPECT_EQ(text.measuring.jobs, 3u);
+    EXPECT_FALSE(text.measuring.listFiles); // totals alone
+    EXPECT_FALSE(text.measuring.measuring.priceInLog);
+    EXPECT_EQ(text.measuring.measuring.rateCents, 10); // as zemlo's log has it without -p
+}
+
+TEST(NameSplitter, NamesEndAtTheSeparatorAcrossBlocks) {
+    struct SplitCase {
+        char separator;
+        Words blocks;
+        Words names;
+    };
+    using namespace std::string_literals;
+    const std::vector<SplitCase> cases = {
+        {'\n', {"a.c\nb.c\n"}, {"a.c", "b.c"}},
+        {'\n', {"a.c\nlast.c"}, {"a.c", "last.c"}}, // no separator after the last
+        {'\n', {"sp", "lit.c\n", "x.h"}, {"split.c", "x.h"}},
+        {'\n', {"\n\na.c\n\n"}, {"a.c"}}, // empty names are dropped
+        {'\n', {"with blank.c\n"}, {"with blank.c"}},
+        {'\0', {"a\nb.c\0c.c\0"s}, {"a\nb.c", "c.c"}}, // a line feed is a byte of a name
+        {'\0', {""}, {}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.blocks));
+        Words names;
+        NameSplitter splitter(c.separator);
+        const auto take = [&](const std::string& name) { names.push_back(name); };
+        for (const std::string& block : c.blocks)
+            splitter.feed(block, take);
+        splitter.finish(take);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+} // namespace
+} // namespace zemlo
