@@ -18,7 +18,7 @@ public:
     ReportOutput& operator=(const ReportOutput&) = delete;
 
     void write(std::string_view text) override;
-    void flush();
+    void flush() override;
 
     // Empty until a write fails.
     std::error_code failure() const { return failure_; }
