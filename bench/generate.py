@@ -5,6 +5,9 @@
                                    line comments, block comments, trailing comments
   generate.py asm SIZE_MIB FILE    assembler: about half the lines hold ";", with a few
                                    comment blocks
+  generate.py semicolons SIZE_MIB FILE
+                                   assembler where nearly every line holds ";": the most
+                                   traces per byte, output larger than the input
   generate.py tree COUNT FOLDER    COUNT C sources of a few hundred lines each
   generate.py project COUNT FOLDER a project of COUNT sources in nested folders: mostly
                                    small C files and headers, a fifth assembler, and a
@@ -93,6 +96,12 @@ def asm_chunk(rng):
     return out
 
 
+def semicolon_chunk(rng):
+    reg = rng.choice(["ax", "bx", "cx", "dx"])
+    return [rng.choice([f"; {phrase(rng, 1, 3)}", f"  mov {reg}, 1 ; {phrase(rng, 1, 2)}",
+                        f"    ; {phrase(rng, 1, 2)}", "ret;"]) for _ in range(16)]
+
+
 def write_sized(path, size_mib, make_chunk):
     rng = random.Random(20261222)
     # A few MiB of distinct text, repeated to the size asked for.
@@ -169,7 +178,7 @@ def write_project(count, folder):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("c", "asm", "tree", "project"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("c", "asm", "semicolons", "tree", "project"):
         sys.exit(__doc__)
     kind, amount, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if kind == "tree":
@@ -177,7 +186,8 @@ def main():
     elif kind == "project":
         write_project(amount, path)
     else:
-        write_sized(path, amount, c_function if kind == "c" else asm_chunk)
+        chunks = {"c": c_function, "asm": asm_chunk, "semicolons": semicolon_chunk}
+        write_sized(path, amount, chunks[kind])
 
 
 if __name__ == "__main__":
