@@ -1,7 +1,15 @@
 #include "text/ByteIndex.h"
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// A kernel for AVX2 is built beside the others where the compiler can target it for one
+// function alone; whether the processor has it is asked at start-up.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEMLO_AVX2_KERNEL 1
+#include <immintrin.h>
 #endif
 
 namespace zemlo {
@@ -88,7 +96,161 @@ template <bool WITH_EXTRAS> Words indexSixtyFour(const char* bytes, const Keys& 
 }
 #endif
 
+#if defined(ZEMLO_AVX2_KERNEL)
+// The bytes of a vector compare that matched, as the bits of half 0 or 1 of a word.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t matchBits(__m256i matches,
+                                                                           std::size_t half) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches)))
+           << (32 * half);
+}
+
+// The same as indexSixtyFour, 32 bytes to a vector compare.
+template <bool WITH_EXTRAS>
+[[gnu::target("avx2")]] Words indexSixtyFourAvx2(const char* bytes, const Keys& keys) {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i key = _mm256_set1_epi8(keys.key);
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const __m256i nul = _mm256_setzero_si256();
+    const __m256i endOfFile = _mm256_set1_epi8('\x1a');
+    const __m256i secondKey = _mm256_set1_epi8(keys.secondKey);
+    const __m256i pairFirst = _mm256_set1_epi8(keys.pair.first);
+    const __m256i pairSecond = _mm256_set1_epi8(keys.pair.second);
+    __m256i control = _mm256_setzero_si256();
+    Words words;
+    for (std::size_t half = 0; half < 2; ++half) {
+        const char* at = bytes + 32 * half;
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i blank =
+            _mm256_or_si256(_mm256_cmpeq_epi8(chunk, space), _mm256_cmpeq_epi8(chunk, tab));
+        words.lineFeeds |= matchBits(_mm256_cmpeq_epi8(chunk, lineFeed), half);
+        words.keyBytes |= matchBits(_mm256_cmpeq_epi8(chunk, key), half);
+        words.blanks |= matchBits(blank, half);
+        words.carriageReturns |= matchBits(_mm256_cmpeq_epi8(chunk, carriageReturn), half);
+        control = _mm256_or_si256(control, _mm256_or_si256(_mm256_cmpeq_epi8(chunk, nul),
+                                                           _mm256_cmpeq_epi8(chunk, endOfFile)));
+        if constexpr (WITH_EXTRAS) {
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+            const __m256i pair = _mm256_and_si256(_mm256_cmpeq_epi8(chunk, pairFirst),
+                                                  _mm256_cmpeq_epi8(next, pairSecond));
+            words.secondKeyBytes |= matchBits(_mm256_cmpeq_epi8(chunk, secondKey), half);
+            words.pairs |= matchBits(pair, half);
+        }
+    }
+    words.controlBytes = _mm256_movemask_epi8(control) != 0;
+    return words;
+}
+#endif
+
+// Where the words of an index go.
+struct WordArrays {
+    std::uint64_t* lineFeeds;
+    std::uint64_t* keyBytes;
+    std::uint64_t* blanks;
+    std::uint64_t* carriageReturns;
+    std::uint64_t* secondKeyBytes; // with extras only
+    std::uint64_t* pairs;          // with extras only
+};
+
+// Indexes a block word by word, whole words with indexWhole and the tail byte by byte.
+// Returns whether the block holds a NUL or a 0x1A. Inlined into each kernel's own
+// function, so that the compiler may use that kernel's instructions in the loop.
+template <bool WITH_EXTRAS, class IndexWhole>
+[[gnu::always_inline]] inline bool indexWords(std::string_view block, const Keys& keys,
+                                              const WordArrays& out, IndexWhole indexWhole) {
+    const std::size_t words = (block.size() + 63) / 64;
+    // The flags are found in locals and stored once: several threads each build an index
+    // of their own, and their members may share a cache line with another thread's.
+    bool holdsControlBytes = false;
+    for (std::size_t w = 0; w < words; ++w) {
+        const std::size_t available = block.size() - 64 * w;
+        const std::size_t count = available < 64 ? available : 64;
+        const char* bytes = block.data() + 64 * w;
+        // With extras, a whole word is read one byte past its end.
+        const bool whole = WITH_EXTRAS ? available > 64 : count == 64;
+        const Words found = whole ? indexWhole(bytes, keys)
+                                  : indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
+        out.lineFeeds[w] = found.lineFeeds;
+        out.keyBytes[w] = found.keyBytes;
+        out.blanks[w] = found.blanks;
+        out.carriageReturns[w] = found.carriageReturns;
+        if constexpr (WITH_EXTRAS) {
+            out.secondKeyBytes[w] = found.secondKeyBytes;
+            out.pairs[w] = found.pairs;
+        }
+        holdsControlBytes = holdsControlBytes || found.controlBytes;
+    }
+    return holdsControlBytes;
+}
+
+template <bool WITH_EXTRAS>
+bool indexWordsScalar(std::string_view block, const Keys& keys, const WordArrays& out) {
+    return indexWords<WITH_EXTRAS>(block, keys, out, [](const char* bytes, const Keys& k) {
+        return indexBytes<WITH_EXTRAS>(bytes, 64, 65, k);
+    });
+}
+
+#if defined(__SSE2__)
+template <bool WITH_EXTRAS>
+bool indexWordsSse2(std::string_view block, const Keys& keys, const WordArrays& out) {
+    return indexWords<WITH_EXTRAS>(block, keys, out, indexSixtyFour<WITH_EXTRAS>);
+}
+#endif
+
+#if defined(ZEMLO_AVX2_KERNEL)
+template <bool WITH_EXTRAS>
+[[gnu::target("avx2")]] bool indexWordsAvx2(std::string_view block, const Keys& keys,
+                                            const WordArrays& out) {
+    return indexWords<WITH_EXTRAS>(block, keys, out, indexSixtyFourAvx2<WITH_EXTRAS>);
+}
+#endif
+
+ByteIndex::Kernel fastestKernel() {
+#if defined(ZEMLO_AVX2_KERNEL)
+    if (__builtin_cpu_supports("avx2"))
+        return ByteIndex::Kernel::Avx2;
+#endif
+#if defined(__SSE2__)
+    return ByteIndex::Kernel::Sse2;
+#else
+    return ByteIndex::Kernel::Scalar;
+#endif
+}
+
+std::atomic<ByteIndex::Kernel>& chosenKernel() {
+    static std::atomic<ByteIndex::Kernel> kernel{fastestKernel()};
+    return kernel;
+}
+
 } // namespace
+
+bool ByteIndex::kernelAvailable(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Scalar:
+        return true;
+    case Kernel::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case Kernel::Avx2:
+        return fastestKernel() == Kernel::Avx2;
+    }
+    return false;
+}
+
+bool ByteIndex::useKernel(Kernel kernel) {
+    if (!kernelAvailable(kernel))
+        return false;
+    chosenKernel().store(kernel, std::memory_order_relaxed);
+    return true;
+}
+
+ByteIndex::Kernel ByteIndex::kernelInUse() {
+    return chosenKernel().load(std::memory_order_relaxed);
+}
 
 ByteIndex::ByteIndex(char keyByte)
     : keyByte_(keyByte), lineFeeds_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
@@ -103,43 +265,34 @@ ByteIndex::ByteIndex(char keyByte, Pair pair) : ByteIndex(keyByte) {
 }
 
 void ByteIndex::build(std::string_view block) {
+    const Kernel kernel = kernelInUse();
     if (hasExtras())
-        buildWords<true>(block);
+        buildWords<true>(block, kernel);
     else
-        buildWords<false>(block);
+        buildWords<false>(block, kernel);
     findFirstEvents((block.size() + 63) / 64);
 }
 
-template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block) {
+template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block, Kernel kernel) {
     const Keys keys{keyByte_, secondKeyByte_, pair_};
-    const std::size_t words = (block.size() + 63) / 64;
-    // The flags are found in locals and stored once: several threads each build an index
-    // of their own, and these members may share a cache line with another thread's.
-    bool holdsControlBytes = false;
     // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
-    for (std::size_t w = 0; w < words; ++w) {
-        const std::size_t available = block.size() - 64 * w;
-        const std::size_t count = available < 64 ? available : 64;
-        const char* bytes = block.data() + 64 * w;
-#if defined(__SSE2__)
-        // With extras, the vector path reads one byte past the word.
-        const bool whole = WITH_EXTRAS ? available > 64 : count == 64;
-        const Words found = whole ? indexSixtyFour<WITH_EXTRAS>(bytes, keys)
-                                  : indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
-#else
-        const Words found = indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
+    const WordArrays out{lineFeeds_.get(),   keyBytes_.get(),       blanks_.get(),
+                         firstEvents_.get(), secondKeyBytes_.get(), pairs_.get()};
+    switch (kernel) {
+#if defined(ZEMLO_AVX2_KERNEL)
+    case Kernel::Avx2:
+        holdsControlBytes_ = indexWordsAvx2<WITH_EXTRAS>(block, keys, out);
+        return;
 #endif
-        lineFeeds_[w] = found.lineFeeds;
-        keyBytes_[w] = found.keyBytes;
-        blanks_[w] = found.blanks;
-        firstEvents_[w] = found.carriageReturns;
-        if constexpr (WITH_EXTRAS) {
-            secondKeyBytes_[w] = found.secondKeyBytes;
-            pairs_[w] = found.pairs;
-        }
-        holdsControlBytes = holdsControlBytes || found.controlBytes;
+#if defined(__SSE2__)
+    case Kernel::Sse2:
+        holdsControlBytes_ = indexWordsSse2<WITH_EXTRAS>(block, keys, out);
+        return;
+#endif
+    default:
+        holdsControlBytes_ = indexWordsScalar<WITH_EXTRAS>(block, keys, out);
+        return;
     }
-    holdsControlBytes_ = holdsControlBytes;
 }
 
 void ByteIndex::findFirstEvents(std::size_t words) {

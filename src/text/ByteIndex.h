@@ -25,6 +25,16 @@ namespace zemlo {
 // the start of "comment" and the block delimiter that is expected to be in force.
 class ByteIndex {
 public:
+    // The ways of building an index, each giving the same bits: byte by byte, 16 bytes to a
+    // vector compare, and 32. The fastest that the processor has is chosen at start-up.
+    enum class Kernel : std::uint8_t { Scalar, Sse2, Avx2 };
+    static bool kernelAvailable(Kernel kernel);
+    // For tests and benchmarks, which try each kernel in turn: the kernel that every build
+    // from now on uses, in every thread. Returns false, changing nothing, when this
+    // processor does not have it.
+    static bool useKernel(Kernel kernel);
+    static Kernel kernelInUse();
+
     static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
     // The longest block that one index covers.
     static constexpr std::size_t MAX_BLOCK_SIZE = 256 * 1024;
@@ -135,7 +145,7 @@ private:
     static constexpr std::size_t WORDS = MAX_BLOCK_SIZE / 64;
 
     bool hasExtras() const { return pairs_ != nullptr; }
-    template <bool WITH_EXTRAS> void buildWords(std::string_view block);
+    template <bool WITH_EXTRAS> void buildWords(std::string_view block, Kernel kernel);
     void findFirstEvents(std::size_t words);
 
     char keyByte_;

@@ -11,7 +11,7 @@ cmake --build --preset fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in rate_text text_search classifier text_mode whole_lines run; do
+for target in rate_text text_search index_kernel classifier text_mode whole_lines run; do
     cp -r "tests/fuzz/corpus/$target" "$work/$target"
     echo "fuzzing $target for ${seconds}s"
     if ! "build/fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \

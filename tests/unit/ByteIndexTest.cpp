@@ -1,0 +1,69 @@
+// Every kernel that builds an index gives the same index as the scalar one, byte by byte.
+
+#include "../support/IndexAnswers.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace zemlo {
+namespace {
+
+using testing_support::answersOfKernel;
+using testing_support::availableKernels;
+
+TEST(ByteIndexKernel, TheFastestThatTheProcessorHasIsInUse) {
+    const std::vector<ByteIndex::Kernel> kernels = availableKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(ByteIndex::kernelInUse(), kernels.back());
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    EXPECT_EQ(ByteIndex::kernelAvailable(ByteIndex::Kernel::Avx2),
+              __builtin_cpu_supports("avx2") != 0);
+#endif
+}
+
+TEST(ByteIndexKernel, OneThatTheProcessorLacksIsNotUsed) {
+    const ByteIndex::Kernel before = ByteIndex::kernelInUse();
+    for (const ByteIndex::Kernel kernel :
+         {ByteIndex::Kernel::Scalar, ByteIndex::Kernel::Sse2, ByteIndex::Kernel::Avx2}) {
+        EXPECT_EQ(ByteIndex::useKernel(kernel), ByteIndex::kernelAvailable(kernel));
+        EXPECT_EQ(ByteIndex::kernelInUse(), ByteIndex::kernelAvailable(kernel) ? kernel : before);
+        ByteIndex::useKernel(before);
+    }
+}
+
+// Blocks of the bytes an index tells apart, of every length around a word's and a vector's,
+// each at the very end of an allocation of its own, so that a kernel reading past its block
+// shows under the address sanitizer.
+TEST(ByteIndexKernel, AgreesWithTheScalarKernelOnGeneratedBlocks) {
+    constexpr std::string_view ALPHABET = "\n\n\n    \t\r;;;co#x\0\x1a";
+    std::mt19937 random(20261224);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 200; ++size)
+        sizes.push_back(size);
+    sizes.insert(sizes.end(), {255, 256, 257, 1023, 1024, 1025, 4097});
+    for (const std::size_t size : sizes) {
+        std::string bytes(size, ' ');
+        for (char& c : bytes)
+            c = ALPHABET[random() % ALPHABET.size()];
+        const auto block = std::make_unique<char[]>(size);
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        const std::string_view view(block.get(), size);
+        for (const bool withPair : {false, true}) {
+            SCOPED_TRACE("size " + std::to_string(size) + (withPair ? ", with a pair" : ""));
+            ByteIndex index = withPair ? ByteIndex(';', {'c', 'o'}) : ByteIndex(';');
+            index.setSecondKeyByte('#');
+            const std::vector<std::size_t> scalar =
+                answersOfKernel(ByteIndex::Kernel::Scalar, index, view, withPair);
+            for (const ByteIndex::Kernel kernel : availableKernels()) {
+                SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
+                EXPECT_EQ(answersOfKernel(kernel, index, view, withPair), scalar);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace zemlo
