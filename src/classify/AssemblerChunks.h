@@ -4,9 +4,9 @@
 #include "classify/AssemblerTraces.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
+#include "parallel/LineFeedTally.h"
 #include "text/ByteIndex.h"
 #include "text/ChunkLines.h"
-#include "text/LineFeedTally.h"
 
 #include <atomic>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "common/LineCounters.h"
 #include "common/Overloaded.h"
 #include "common/TextSink.h"
-#include "platform/ParallelChunks.h"
+#include "parallel/ParallelChunks.h"
 #include "platform/TextModeInput.h"
 
 #include <atomic>
