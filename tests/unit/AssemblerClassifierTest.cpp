@@ -1,8 +1,8 @@
 #include "classify/AssemblerClassifier.h"
 
+#include "../support/Transcript.h"
 #include "ClassifierTesting.h"
 #include "LineForms.h"
-#include "../support/Transcript.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -68,8 +68,9 @@ void checkLines(const std::vector<LineCase>& cases) {
             ++counters.checkedLines;
             ClassifierState state = c.before;
             Transcript transcript;
-            Console console = transcript.console();
-            classifyAssemblerLine(line, counters, state, console);
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyAssemblerLine(line, counters, state, traces);
+            });
             LineCounters expected = test::countedAs(test::EARLIER_COUNTS, c.lineClass);
             ++expected.checkedLines;
             EXPECT_EQ(counters, expected);
@@ -225,8 +226,9 @@ void checkSequence(const std::vector<SequenceLine>& lines, const LineCounters& c
             ++expected.checkedLines;
             ++counters.checkedLines;
             Transcript transcript;
-            Console console = transcript.console();
-            classifyAssemblerLine(line, counters, state, console);
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyAssemblerLine(line, counters, state, traces);
+            });
             EXPECT_EQ(counters, expected);
             EXPECT_EQ(state, l.after);
             EXPECT_EQ(transcript.text(), l.transcript);

@@ -1,8 +1,8 @@
 #include "classify/CFamilyClassifier.h"
 
+#include "../support/Transcript.h"
 #include "ClassifierTesting.h"
 #include "LineForms.h"
-#include "../support/Transcript.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -43,7 +43,9 @@ void checkLines(const std::vector<LineCase>& cases) {
             LineCounters counters = test::EARLIER_COUNTS;
             ClassifierState state = c.before;
             Transcript transcript;
-            classifyCFamilyLine(line, counters, state, transcript.output());
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyCFamilyLine(line, counters, state, traces);
+            });
             EXPECT_EQ(counters, test::countedAs(test::EARLIER_COUNTS, c.lineClass));
             EXPECT_EQ(state, c.after);
             EXPECT_EQ(transcript.text(), c.transcript);
@@ -205,7 +207,9 @@ TEST(ClassifyCFamilyLine, ReadsNothingBeyondItsLine) {
         LineCounters counters = test::EARLIER_COUNTS;
         ClassifierState state = c.before;
         Transcript transcript;
-        classifyCFamilyLine(c.storage.substr(0, c.length), counters, state, transcript.output());
+        test::withConsoleTraces(transcript, [&](auto& traces) {
+            classifyCFamilyLine(c.storage.substr(0, c.length), counters, state, traces);
+        });
         EXPECT_EQ(counters, test::countedAs(test::EARLIER_COUNTS, c.lineClass));
         EXPECT_EQ(state, c.after);
         EXPECT_EQ(transcript.text(), NO_OUTPUT);
@@ -218,7 +222,8 @@ TEST(ClassifyCFamilyLine, LeavesTheAssemblerDelimiterAlone) {
     Transcript transcript;
     for (const std::string_view line : {"/* a", "~", "*/", "x ~ y"}) {
         ++counters.checkedLines;
-        classifyCFamilyLine(line, counters, state, transcript.output());
+        test::withConsoleTraces(
+            transcript, [&](auto& traces) { classifyCFamilyLine(line, counters, state, traces); });
     }
     EXPECT_EQ(state, (ClassifierState{false, 0, '~'}));
     EXPECT_EQ(counters, (LineCounters{4, 3, 0, 1}));
@@ -249,7 +254,9 @@ void checkSequence(const std::vector<SequenceLine>& lines, const LineCounters& c
             const LineCounters before = counters;
             ++counters.checkedLines;
             Transcript transcript;
-            classifyCFamilyLine(line, counters, state, transcript.output());
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyCFamilyLine(line, counters, state, traces);
+            });
             LineCounters expected = test::countedAs(before, l.lineClass);
             ++expected.checkedLines;
             EXPECT_EQ(counters, expected);
