@@ -34,7 +34,9 @@ void measureLineByLine(InputFile& input, LineCounters& counters, Console& consol
     const auto classify = Syntax::classifying(counters, state, traces);
     TextModeLines lines(Syntax::KEY_BYTE);
     while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
-        if (!lines.feed({block.get(), size}, classify))
+        const bool more = lines.feed({block.get(), size}, classify);
+        traces.flush(); // no trace waits for longer than a read: the input may be a slow pipe
+        if (!more)
             break;
     }
     lines.finish(classify);

@@ -20,23 +20,6 @@ struct ParallelSettings {
     std::size_t workers;
 };
 
-// Takes a chunk that a worker looked over: the bytes around its whole lines, and all of it
-// when it was not worked, go through lines one by one. takeWholeLines, called once the line
-// that the previous chunk began has ended, since that line may change the state, takes the
-// outcome of the whole lines and returns true, or returns false to have them read one by
-// one too. Returns false once a 0x1A byte has ended the input.
-template <class Classify, class TakeWholeLines>
-bool takeChunk(std::string_view chunk, bool worked, const ChunkLines& whole, TextModeLines& lines,
-               const Classify& classify, TakeWholeLines takeWholeLines) {
-    if (!worked)
-        return lines.feed(chunk, classify);
-    if (!lines.feed(chunk.substr(0, whole.from), classify))
-        return false;
-    if (!takeWholeLines())
-        return lines.feed(chunk.substr(whole.from), classify);
-    return lines.feed(chunk.substr(whole.to), classify);
-}
-
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
 // read and classified ahead on several threads. Each chunk's outcome is taken for the state
 // that the chunks before it left, and its traces are written once the run knows the number
@@ -57,20 +40,35 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
     ConsoleTraces traces(console);
     TextModeLines lines(Syntax::KEY_BYTE);
     const auto classify = Syntax::classifying(counters, state, traces);
+    // The outcome of a chunk's whole lines, when one holds for the state the run is in.
+    const auto takeOutcome = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
+        const auto* outcome = summary.outcomeFor(state, chunk);
+        if (outcome == nullptr)
+            return false;
+        if (summary.textHolds(*outcome, counters.checkedLines))
+            traces.writeText(summary.text.text());
+        else
+            replay(outcome->log.kept(), counters.checkedLines + 1, traces);
+        counters += outcome->counters;
+        state = Syntax::stateAfter(*outcome, state);
+        return true;
+    };
+    // The bytes around a chunk's whole lines, and all of it when they were not classified
+    // ahead or their outcome does not hold, go through lines one by one. The line that the
+    // chunk before began ends first, since it may change the state. False once a 0x1A byte
+    // has ended the input.
+    const auto feed = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
+        if (!summary.classifiedAhead)
+            return lines.feed(chunk, classify);
+        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
+            return false;
+        const bool taken = takeOutcome(chunk, summary);
+        return lines.feed(chunk.substr(taken ? summary.lines.to : summary.lines.from), classify);
+    };
     const auto take = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        const bool more = takeChunk(chunk, summary.worked, summary.lines, lines, classify, [&] {
-            const auto* outcome = summary.outcomeFor(state, chunk);
-            if (outcome == nullptr)
-                return false;
-            if (summary.textHolds(*outcome, counters.checkedLines))
-                traces.writeText(summary.text.text());
-            else
-                replay(outcome->log.kept(), counters.checkedLines + 1, traces);
-            counters += outcome->counters;
-            state = Syntax::stateAfter(*outcome, state);
-            return true;
-        });
+        const bool more = feed(chunk, summary);
         hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
+        traces.flush(); // no trace waits for longer than a chunk
         return more;
     };
     if (!readChunksInParallel(source, settings.chunks, workers, take))

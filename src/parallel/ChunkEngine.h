@@ -47,12 +47,12 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
 };
 
-// Only chunks that one index covers are worked, so the numbers of their lines fit a kept
+// Only chunks that one index covers are classified ahead, so the numbers of their lines fit a kept
 // trace.
 static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::max());
 
-// A chunk looked over ahead. When worked, its whole lines were classified from both start
-// states; a chunk that is not worked is to be read line by line. The traces of the outcome
+// A chunk looked over ahead. When classifiedAhead, its whole lines were classified from
+// both start states; else the chunk is to be read line by line. The traces of the outcome
 // from the first start state are also made into text ahead when the line feeds before the
 // chunk were known: the text is right for a run that has read textLinesBefore lines by the
 // chunk's first whole line, as it has when every line before it was a whole line.
@@ -60,7 +60,7 @@ template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
     static constexpr std::size_t TEXT_CAPACITY = 64 * 1024;
 
-    bool worked = false;
+    bool classifiedAhead = false;
     ChunkLines lines;
     std::array<ClassifierState, 2> starts{};
     std::array<Outcome, 2> outcomes;
@@ -70,7 +70,7 @@ template <class Syntax> struct ChunkSummary {
 
     // The outcome that holds for the chunk's whole lines in state, or nullptr.
     const Outcome* outcomeFor(const ClassifierState& state, std::string_view chunk) const {
-        if (!worked)
+        if (!classifiedAhead)
             return nullptr;
         for (std::size_t start = 0; start < starts.size(); ++start) {
             const Outcome& outcome = outcomes[start];
@@ -101,7 +101,7 @@ public:
     // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
     // stopped.
     void lookOver(std::string_view chunk, std::uint64_t number, Summary& summary) {
-        summary.worked = false;
+        summary.classifiedAhead = false;
         summary.textReady = false;
         const Hint hint = hint_->load(std::memory_order_relaxed);
         Syntax::prepareIndex(index_, hint);
@@ -119,7 +119,7 @@ public:
             summary.outcomes[start].startFrom(summary.starts[start]);
         const std::string_view text = lines->of(chunk);
         Syntax::classifyFromEachState(WholeLines{text, index_, 0, text.size()}, summary.outcomes);
-        summary.worked = true;
+        summary.classifiedAhead = true;
         makeTextAhead(number, summary);
     }
 
