@@ -96,7 +96,7 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
     std::size_t start = lines.from;
     while (start < lines.to) {
         const std::size_t slash = state.inBlockComment ? index.firstKeyByte(start, lines.to)
-                                                       : index.firstKeyByteFirst(start, lines.to);
+                                                       : index.firstLeadingKeyByte(start, lines.to);
         std::size_t decided = lines.to; // the lines before the one that holds slash
         if (slash != ByteIndex::NPOS) {
             const std::size_t lineFeed = index.lastLineFeed(start, slash);

@@ -144,8 +144,20 @@ template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block) {
 
 void ByteIndex::findFirstEvents(std::size_t words) {
     // A line's first event is where a carry started at the line's first byte stops: adding
-    // the line starts to the positions that are not events runs each carry through the
-    // blanks up to the first event.
+    // the line starts to the blanks runs each carry through the blanks up to the first
+    // position that is not one, and keeping the events of the sum drops the blanks that no
+    // carry reached. An example, bits lowest position first, so that carries run to the
+    // right; "." is a blank, "|" a line feed:
+    //
+    //     bytes           . . x y | . z | . . |
+    //     blanks          1 1 0 0 0 1 0 0 1 1 0
+    //     starts          1 0 0 0 0 1 0 0 1 0 0   the block's start, and after each "|"
+    //     blanks + starts 0 0 1 0 0 0 1 0 0 0 1   each carry stops at its line's first event
+    //     events & sum    0 0 1 0 0 0 1 0 0 0 1   "x", "z", and the line feed of a blank line
+    //
+    // A line that begins with its event takes the start bit itself, with no carry. A carry
+    // out of bit 63 goes on into the next word, as does a start after a line feed in bit 63;
+    // a CR before a line feed counts as a blank, as reading drops it.
     std::uint64_t startAtNextWord = 1; // the block begins a line
     std::uint64_t carry = 0;
     std::size_t lineStart = 0;

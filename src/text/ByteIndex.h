@@ -76,7 +76,7 @@ public:
         return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
     }
     // A line whose first non-blank byte is the key byte.
-    std::size_t firstKeyByteFirst(std::size_t from, std::size_t to) const {
+    std::size_t firstLeadingKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
     }
     // The last line feed p with from <= p < to, or NPOS.
