@@ -22,35 +22,17 @@ constexpr ClassifierState INSIDE{true, 1, '#'};
 const std::string NO_OUTPUT;
 const std::string BLOCK_END = "out:$$$\nout:@@@\n";
 
-struct LineCase {
-    std::string name;
-    std::string line;
-    ClassifierState before;
-    LineClass lineClass;
-    ClassifierState after;
-    std::string transcript;
-};
+using test::LineCase;
 
 // The line where the driver takes its lines from: a plain text, or a block of the file
 // indexed for "/".
 constexpr char KEY_BYTE = '/';
 
 void checkLines(const std::vector<LineCase>& cases) {
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name + ": \"" + test::printable(c.line) + "\"");
-        test::forEveryLineForm(c.line, KEY_BYTE, [&c](const Line& line, const std::string& form) {
-            SCOPED_TRACE(form);
-            LineCounters counters = test::EARLIER_COUNTS;
-            ClassifierState state = c.before;
-            Transcript transcript;
-            test::withConsoleTraces(transcript, [&](auto& traces) {
-                classifyCFamilyLine(line, counters, state, traces);
-            });
-            EXPECT_EQ(counters, test::countedAs(test::EARLIER_COUNTS, c.lineClass));
-            EXPECT_EQ(state, c.after);
-            EXPECT_EQ(transcript.text(), c.transcript);
-        });
-    }
+    test::checkLines(
+        cases, KEY_BYTE,
+        [](const Line& line, LineCounters& counters, ClassifierState& state,
+           ConsoleTraces& traces) { classifyCFamilyLine(line, counters, state, traces); });
 }
 
 TEST(ClassifyCFamilyLine, DecisionTableRows) {
