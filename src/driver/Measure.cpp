@@ -6,7 +6,7 @@
 #include "common/ClassifierState.h"
 #include "driver/ParallelMeasure.h"
 #include "platform/System.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <memory>
 

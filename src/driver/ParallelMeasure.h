@@ -7,7 +7,7 @@
 #include "parallel/ChunkEngine.h"
 #include "parallel/LineFeedTally.h"
 #include "parallel/ParallelChunks.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <atomic>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "classify/CFamilySyntax.h"
 #include "classify/TraceSinks.h"
 #include "driver/ParallelMeasure.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <algorithm>
 #include <cstdint>
