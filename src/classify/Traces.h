@@ -13,8 +13,7 @@ namespace zemlo {
 // it shows (a block delimiter), the position it shows (of a ";"). The number of its line
 // is handed on beside it, since it counts in the run or, while a chunk is classified
 // ahead, in the chunk. Its text and its stream are decided here alone, so that a new trace
-// is a kind below, a line in traceStream and a line in writeTraceText; every sink writes
-// every kind the same way.
+// is a kind below and a case in writeTraceText; every sink writes every kind the same way.
 struct Trace {
     enum class Kind : std::uint8_t {
         BlockEnded,      // C family: a block comment ends
@@ -50,21 +49,6 @@ inline constexpr std::string_view NESTING_ERROR_END = "enclosed block comment ar
 
 } // namespace trace_text
 
-// Traces go to standard output, messages to standard error.
-constexpr TraceStream traceStream(Trace::Kind kind) {
-    switch (kind) {
-    case Trace::Kind::BlockEnded:
-    case Trace::Kind::SemicolonFound:
-    case Trace::Kind::BlockOpened:
-    case Trace::Kind::DelimiterFound:
-        return TraceStream::Output;
-    case Trace::Kind::NestedDirective:
-    case Trace::Kind::StrayDelimiter:
-        return TraceStream::Error;
-    }
-    return TraceStream::Error;
-}
-
 // The most bytes that writing one trace's text may touch, a line number of up to 20 digits
 // included: the sinks that make text in room of their own make this much first.
 inline constexpr std::size_t LONGEST_TRACE_TEXT = 80;
@@ -73,32 +57,49 @@ static_assert(LONGEST_TRACE_TEXT >=
 static_assert(LONGEST_TRACE_TEXT >=
               trace_text::SEMICOLON.size() + 5 + trace_text::SEMICOLON_LINE.size() + 20 + 1);
 
-// Appends the trace's text, whole lines, to text: a LineBuilder or anything with its
-// text, byte, number and lineEnd.
-template <class Text> void writeTraceText(Text& text, const Trace& trace, std::int64_t lineNumber) {
+// Appends the trace's text, whole lines, to text (a LineBuilder, or anything with its text,
+// byte, number and lineEnd) and returns the stream that the text belongs on: traces go to
+// standard output, messages to standard error. One case a kind, text and stream together.
+template <class Text>
+constexpr TraceStream writeTraceText(Text& text, const Trace& trace, std::int64_t lineNumber) {
     using namespace trace_text;
     switch (trace.kind) {
     case Trace::Kind::BlockEnded:
         text.text(BLOCK_END);
-        return;
+        return TraceStream::Output;
     case Trace::Kind::SemicolonFound:
         text.text(SEMICOLON).number(trace.position).text(SEMICOLON_LINE).number(lineNumber);
         text.lineEnd();
-        return;
+        return TraceStream::Output;
     case Trace::Kind::BlockOpened:
         text.text(OPENING).byte(trace.byte).lineEnd();
-        return;
+        return TraceStream::Output;
     case Trace::Kind::DelimiterFound:
         text.text(CLOSING).byte(trace.byte).lineEnd();
-        return;
+        return TraceStream::Output;
     case Trace::Kind::NestedDirective:
         text.text(ERROR_START).number(lineNumber).text(NESTING_ERROR_END).lineEnd();
-        return;
+        return TraceStream::Error;
     case Trace::Kind::StrayDelimiter:
         text.text(ERROR_START).number(lineNumber).lineEnd();
-        return;
+        return TraceStream::Error;
     }
+    return TraceStream::Error;
 }
+
+// The stream of a kind, told by writing its text nowhere; the compiler folds it into a
+// lookup.
+constexpr TraceStream traceStream(Trace::Kind kind) {
+    struct Nowhere {
+        constexpr Nowhere& text(std::string_view) { return *this; }
+        constexpr Nowhere& byte(char) { return *this; }
+        constexpr Nowhere& number(std::int64_t) { return *this; }
+        constexpr Nowhere& lineEnd() { return *this; }
+    } nowhere;
+    return writeTraceText(nowhere, Trace{kind, 0, 0}, 0);
+}
+static_assert(traceStream(Trace::Kind::SemicolonFound) == TraceStream::Output);
+static_assert(traceStream(Trace::Kind::StrayDelimiter) == TraceStream::Error);
 
 // Where a classifier writes its traces. The sinks are final, so that a classifier made
 // for one of them calls it directly; the C-family classifier, whose traces are rare, takes
