@@ -71,7 +71,7 @@ void lookOverCFamilyChunk(benchmark::State& state) {
         return;
     const std::atomic<bool> hint{false};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<CFamilySyntax> worker(hint, lineFeeds);
+    ChunkWorker<CFamilySyntax> worker(hint, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
@@ -81,7 +81,7 @@ void lookOverAssemblerChunk(benchmark::State& state) {
         return;
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds);
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, assemblerSample(), worker);
 }
 BENCHMARK(lookOverAssemblerChunk);
@@ -91,7 +91,7 @@ void writeAssemblerTraces(benchmark::State& state) {
         return;
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds);
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     std::vector<ChunkSummary<AssemblerSyntax>> summaries(CHUNKS);
     for (std::size_t number = 0; number < CHUNKS; ++number)
         worker.lookOver(chunk(assemblerSample(), number), number, summaries[number]);

@@ -34,7 +34,9 @@ struct AssemblerSyntax {
     using Hint = char; // the delimiter in force when the run last took a chunk
 
     // ";", where "comment" may begin, and the delimiter expected.
-    static ByteIndex makeIndex() { return ByteIndex(KEY_BYTE, {'c', 'o'}); }
+    static ByteIndex makeIndex(std::size_t capacity) {
+        return ByteIndex(KEY_BYTE, {'c', 'o'}, capacity);
+    }
     static void prepareIndex(ByteIndex& index, Hint delimiter) {
         index.setSecondKeyByte(delimiter);
     }

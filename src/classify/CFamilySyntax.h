@@ -26,7 +26,7 @@ struct CFamilySyntax {
     static constexpr ClassifierState OUTSIDE_BLOCK{};
     static constexpr ClassifierState INSIDE_BLOCK{.inBlockComment = true, .blockDepth = 1};
 
-    static ByteIndex makeIndex() { return ByteIndex(KEY_BYTE); }
+    static ByteIndex makeIndex(std::size_t capacity) { return ByteIndex(KEY_BYTE, capacity); }
     static void prepareIndex(ByteIndex&, Hint) {}
     static Hint hintOf(const ClassifierState&) { return false; }
     static std::array<ClassifierState, 2> startStates(Hint) {

@@ -36,7 +36,7 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
     std::vector<ChunkWorker<Syntax>> workers;
     workers.reserve(settings.workers);
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
-        workers.emplace_back(hint, lineFeeds);
+        workers.emplace_back(hint, lineFeeds, settings.chunks.chunkSize);
     ConsoleTraces traces(console);
     TextModeLines lines(Syntax::KEY_BYTE);
     const auto classify = Syntax::classifying(counters, state, traces);

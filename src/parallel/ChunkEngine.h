@@ -38,7 +38,7 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                std::array<ChunkOutcome<typename S::Notes>, 2>& outcomes,
                                const ClassifierState& state, std::string_view text) {
     { S::KEY_BYTE } -> std::convertible_to<char>;
-    { S::makeIndex() } -> std::same_as<ByteIndex>;
+    { S::makeIndex(std::size_t{}) } -> std::same_as<ByteIndex>;
     S::prepareIndex(index, hint);
     { S::hintOf(state) } -> std::same_as<typename S::Hint>;
     { S::startStates(hint) } -> std::same_as<std::array<ClassifierState, 2>>;
@@ -95,8 +95,9 @@ public:
     using Summary = ChunkSummary<Syntax>;
     using Hint = typename Syntax::Hint;
 
-    ChunkWorker(const std::atomic<Hint>& hint, LineFeedTally& lineFeeds)
-        : hint_(&hint), lineFeeds_(&lineFeeds) {}
+    // chunkSize: the bytes of the chunks, which the index is made for.
+    ChunkWorker(const std::atomic<Hint>& hint, LineFeedTally& lineFeeds, std::size_t chunkSize)
+        : hint_(&hint), lineFeeds_(&lineFeeds), index_(Syntax::makeIndex(chunkSize)) {}
 
     // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
     // stopped.
@@ -138,7 +139,7 @@ private:
 
     const std::atomic<Hint>* hint_;
     LineFeedTally* lineFeeds_;
-    ByteIndex index_ = Syntax::makeIndex();
+    ByteIndex index_;
 };
 
 } // namespace zemlo

@@ -90,16 +90,23 @@ template <bool WITH_EXTRAS> Words indexSixtyFour(const char* bytes, const Keys& 
 
 } // namespace
 
-ByteIndex::ByteIndex(char keyByte)
-    : keyByte_(keyByte), lineFeeds_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      keyBytes_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      firstEvents_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
+namespace {
 
-ByteIndex::ByteIndex(char keyByte, Pair pair) : ByteIndex(keyByte) {
+std::unique_ptr<std::uint64_t[]> wordsFor(std::size_t capacity) {
+    return std::make_unique_for_overwrite<std::uint64_t[]>((capacity + 63) / 64);
+}
+
+} // namespace
+
+ByteIndex::ByteIndex(char keyByte, std::size_t capacity)
+    : keyByte_(keyByte), capacity_(capacity < MAX_BLOCK_SIZE ? capacity : MAX_BLOCK_SIZE),
+      lineFeeds_(wordsFor(capacity_)), keyBytes_(wordsFor(capacity_)), blanks_(wordsFor(capacity_)),
+      firstEvents_(wordsFor(capacity_)) {}
+
+ByteIndex::ByteIndex(char keyByte, Pair pair, std::size_t capacity) : ByteIndex(keyByte, capacity) {
     pair_ = pair;
-    secondKeyBytes_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
-    pairs_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
+    secondKeyBytes_ = wordsFor(capacity_);
+    pairs_ = wordsFor(capacity_);
 }
 
 void ByteIndex::build(std::string_view block) {
