@@ -3,9 +3,10 @@
 // traces. They read the first chunks of the files named by ZEMLO_BENCH_C and
 // ZEMLO_BENCH_ASM (bench/generate.py writes them).
 
-#include "classify/AssemblerChunks.h"
-#include "classify/AssemblerTraces.h"
-#include "classify/CFamilyChunks.h"
+#include "classify/AssemblerSyntax.h"
+#include "classify/CFamilySyntax.h"
+#include "classify/TraceSinks.h"
+#include "parallel/ChunkEngine.h"
 #include "platform/TextOutput.h"
 
 #include <benchmark/benchmark.h>
@@ -60,15 +61,17 @@ void lookOverChunks(benchmark::State& state, const std::string& text, Worker& wo
     for (auto _ : state) {
         worker.lookOver(chunk(text, number), number, summary);
         ++number;
-        benchmark::DoNotOptimize(summary.fromOutsideBlock.counters);
+        benchmark::DoNotOptimize(summary.outcomes[0].counters);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CHUNK_SIZE));
 }
 
 void lookOverCFamilyChunk(benchmark::State& state) {
     if (!haveSample(state, cFamilySample()))
         return;
-    CFamilyChunkWorker worker;
+    const std::atomic<bool> hint{false};
+    LineFeedTally lineFeeds(1);
+    ChunkWorker<CFamilySyntax> worker(hint, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
@@ -78,7 +81,7 @@ void lookOverAssemblerChunk(benchmark::State& state) {
         return;
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    AssemblerChunkWorker worker(delimiter, lineFeeds);
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, assemblerSample(), worker);
 }
 BENCHMARK(lookOverAssemblerChunk);
@@ -88,24 +91,24 @@ void writeAssemblerTraces(benchmark::State& state) {
         return;
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    AssemblerChunkWorker worker(delimiter, lineFeeds);
-    std::vector<AssemblerChunkSummary> summaries(CHUNKS);
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
+    std::vector<ChunkSummary<AssemblerSyntax>> summaries(CHUNKS);
     for (std::size_t number = 0; number < CHUNKS; ++number)
         worker.lookOver(chunk(assemblerSample(), number), number, summaries[number]);
     const int nowhere = ::open("/dev/null", O_WRONLY);
     TextOutput output(nowhere, FlushPolicy::WhenFull);
     TextOutput error(nowhere, FlushPolicy::WhenFull, &output);
     Console console{output, error};
-    BatchedAssemblerTraces traces(console);
+    ConsoleTraces traces(console);
     std::int64_t firstLine = 1;
     std::size_t number = 0;
     for (auto _ : state) {
-        const AssemblerOutcome& outcome = summaries[number++ % CHUNKS].fromOutsideBlock;
-        replay(outcome.log.traces(), firstLine, traces);
+        const AssemblerSyntax::Outcome& outcome = summaries[number++ % CHUNKS].outcomes[0];
+        replay(outcome.log.kept(), firstLine, traces);
         traces.flush();
         firstLine += outcome.counters.checkedLines;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK_SIZE));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CHUNK_SIZE));
     ::close(nowhere);
 }
 BENCHMARK(writeAssemblerTraces);

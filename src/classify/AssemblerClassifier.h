@@ -1,9 +1,8 @@
 #pragma once
 
-#include "classify/AssemblerTraces.h"
+#include "classify/Traces.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
-#include "common/TextSink.h"
 #include "text/Line.h"
 #include "text/TextSearch.h"
 
@@ -27,13 +26,14 @@ struct AssemblerLine {
         Delimiter, // the block delimiter in force
         Other,     // anything else, blanks only included
     };
-    // Eight bytes, so that the whole is returned in one register.
     Holds holds = Holds::Other;
     bool semicolonComments = false; // Semicolon: the ";" makes the line a comment
     bool namesDelimiter = false;    // Directive: a new delimiter follows the word
     char newDelimiter = 0;          // Directive: that delimiter
     std::int32_t semicolon = 0;     // Semicolon: where the first ";" stands
 };
+// Eight bytes, so that the whole is returned in one register.
+static_assert(sizeof(AssemblerLine) == 8);
 
 namespace assembler_syntax {
 inline constexpr char LINE_COMMENT = ';';
@@ -78,8 +78,10 @@ inline AssemblerLine lookAtAssemblerLine(const Line& line, char blockDelimiter) 
 }
 
 // Adds 1 to at most one of commentedLines, emptyLines and programLines and carries the
-// block state in state.
-template <AssemblerTraces Traces>
+// block state in state. A template over the trace sink, so that the call of a final sink
+// is direct.
+template <class Traces>
+requires std::derived_from<Traces, TraceSink>
 void classifyAssemblerLine(const AssemblerLine& line, std::int64_t lineNumber,
                            LineCounters& counters, ClassifierState& state, Traces& traces) {
     switch (line.holds) {
@@ -87,31 +89,32 @@ void classifyAssemblerLine(const AssemblerLine& line, std::int64_t lineNumber,
         ++counters.emptyLines;
         return;
     case AssemblerLine::Holds::Semicolon: // never opens or closes a block
-        traces.semicolonFound(line.semicolon, lineNumber);
+        traces.write({Trace::Kind::SemicolonFound, 0, static_cast<std::uint16_t>(line.semicolon)},
+                     lineNumber);
         if (line.semicolonComments)
             ++counters.commentedLines;
         return;
     case AssemblerLine::Holds::Directive:
         if (state.inBlockComment) {
-            traces.nestedDirective(lineNumber);
+            traces.write({Trace::Kind::NestedDirective, 0, 0}, lineNumber);
             ++counters.commentedLines;
             return;
         }
         state.inBlockComment = true;
         if (line.namesDelimiter) {
             state.blockDelimiter = line.newDelimiter;
-            traces.blockOpened(state.blockDelimiter);
+            traces.write({Trace::Kind::BlockOpened, state.blockDelimiter, 0}, lineNumber);
         }
         ++counters.commentedLines; // without a new delimiter, the last one named closes the block
         return;
     case AssemblerLine::Holds::Delimiter: // closes a block, and outside one it is an error
-        traces.delimiterFound(state.blockDelimiter);
+        traces.write({Trace::Kind::DelimiterFound, state.blockDelimiter, 0}, lineNumber);
         if (state.inBlockComment) {
             state.inBlockComment = false;
             ++counters.commentedLines;
             return;
         }
-        traces.strayDelimiter(lineNumber);
+        traces.write({Trace::Kind::StrayDelimiter, 0, 0}, lineNumber);
         return;
     case AssemblerLine::Holds::Other:
         ++(state.inBlockComment ? counters.commentedLines : counters.programLines);
@@ -119,12 +122,13 @@ void classifyAssemblerLine(const AssemblerLine& line, std::int64_t lineNumber,
     }
 }
 
-// Puts one line of an assembler source into a class, writing its traces to console.output
-// and its messages to console.error. The line has no line end and counters.checkedLines,
-// already counting it, is its number in them.
-inline void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
-                                  Console& console) {
-    ConsoleAssemblerTraces traces{console};
+// Puts one line of an assembler source into a class, writing its traces and messages to
+// traces. The line has no line end and counters.checkedLines, already counting it, is its
+// number in them.
+template <class Traces>
+requires std::derived_from<Traces, TraceSink>
+void classifyAssemblerLine(const Line& line, LineCounters& counters, ClassifierState& state,
+                           Traces& traces) {
     classifyAssemblerLine(lookAtAssemblerLine(line, state.blockDelimiter), counters.checkedLines,
                           counters, state, traces);
 }

@@ -24,7 +24,7 @@ void openBlock(ClassifierState& state) {
 } // namespace
 
 void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierState& state,
-                         TextSink& output) {
+                         TraceSink& traces) {
     const std::int32_t n = line.length();
 
     // Rows 1 and 2: a line of length 0 belongs to whatever surrounds it.
@@ -38,7 +38,7 @@ void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierSta
         if (holds(line, BLOCK_CLOSING)) {
             --state.blockDepth;
             state.inBlockComment = false;
-            output.write(BLOCK_END_TRACES);
+            traces.write({Trace::Kind::BlockEnded, 0, 0}, counters.checkedLines);
         }
         ++counters.commentedLines;
         return;
@@ -91,12 +91,12 @@ void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierSta
 // hold "*/", so it is a commented line (rows 2 and 4). Only the other lines, which may open
 // or end a block, go through classifyCFamilyLine.
 void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
-                          TextSink& output) {
+                          TraceSink& traces) {
     const ByteIndex& index = lines.index;
     std::size_t start = lines.from;
     while (start < lines.to) {
         const std::size_t slash = state.inBlockComment ? index.firstKeyByte(start, lines.to)
-                                                       : index.firstKeyByteFirst(start, lines.to);
+                                                       : index.firstLeadingKeyByte(start, lines.to);
         std::size_t decided = lines.to; // the lines before the one that holds slash
         if (slash != ByteIndex::NPOS) {
             const std::size_t lineFeed = index.lastLineFeed(start, slash);
@@ -115,7 +115,7 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
         if (slash == ByteIndex::NPOS)
             return;
         ++counters.checkedLines;
-        classifyCFamilyLine(lines.lineAt(decided, start), counters, state, output);
+        classifyCFamilyLine(lines.lineAt(decided, start), counters, state, traces);
     }
 }
 

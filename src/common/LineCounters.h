@@ -19,6 +19,14 @@ struct LineCounters {
         return *this;
     }
 
+    friend LineCounters operator-(LineCounters counters, const LineCounters& less) {
+        counters.checkedLines -= less.checkedLines;
+        counters.commentedLines -= less.commentedLines;
+        counters.emptyLines -= less.emptyLines;
+        counters.programLines -= less.programLines;
+        return counters;
+    }
+
     friend bool operator==(const LineCounters&, const LineCounters&) = default;
 };
 

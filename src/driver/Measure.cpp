@@ -1,10 +1,12 @@
 #include "driver/Measure.h"
 
-#include "classify/AssemblerClassifier.h"
+#include "classify/AssemblerSyntax.h"
+#include "classify/CFamilySyntax.h"
+#include "classify/TraceSinks.h"
 #include "common/ClassifierState.h"
 #include "driver/ParallelMeasure.h"
 #include "platform/System.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <memory>
 
@@ -24,12 +26,17 @@ constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
 constexpr std::size_t MOST_WORKERS = 8;
 constexpr std::size_t CHUNKS_AHEAD = 4;
 
-template <class Classify>
-void measureLineByLine(InputFile& input, char keyByte, Classify classify) {
+template <class Syntax>
+void measureLineByLine(InputFile& input, LineCounters& counters, Console& console) {
     const auto block = std::make_unique_for_overwrite<char[]>(INPUT_BLOCK_SIZE);
-    TextModeLines lines(keyByte);
+    ClassifierState state;
+    ConsoleTraces traces(console);
+    const auto classify = Syntax::classifying(counters, state, traces);
+    TextModeLines lines(Syntax::KEY_BYTE);
     while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
-        if (!lines.feed({block.get(), size}, classify))
+        const bool more = lines.feed({block.get(), size}, classify);
+        traces.flush(); // no trace waits for longer than a read: the input may be a slow pipe
+        if (!more)
             break;
     }
     lines.finish(classify);
@@ -49,6 +56,15 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
     return ParallelSettings{{CHUNK_SIZE, workers + CHUNKS_AHEAD}, workers};
 }
 
+template <class Syntax>
+void measureIn(InputFile& input, LineCounters& counters, Console& console,
+               std::size_t mostThreads) {
+    if (const std::optional<ParallelSettings> parallel = parallelSettingsFor(input, mostThreads);
+        parallel && measureInParallel<Syntax>(input, *parallel, counters, console))
+        return;
+    measureLineByLine<Syntax>(input, counters, console);
+}
+
 } // namespace
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
@@ -57,20 +73,10 @@ void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console&
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,
              std::size_t mostThreads) {
-    const std::optional<ParallelSettings> parallel = parallelSettingsFor(input, mostThreads);
-    ClassifierState state;
-    if (mode == SourceMode::CFamily) {
-        if (parallel && measureCFamilyInParallel(input, *parallel, counters, console.output))
-            return;
-        measureLineByLine(input, '/', cFamilyClassifying(counters, state, console.output));
-        return;
-    }
-    if (parallel && measureAssemblerInParallel(input, *parallel, counters, console))
-        return;
-    measureLineByLine(input, ';', [&](const Line& line) {
-        ++counters.checkedLines;
-        classifyAssemblerLine(line, counters, state, console);
-    });
+    if (mode == SourceMode::CFamily)
+        measureIn<CFamilySyntax>(input, counters, console, mostThreads);
+    else
+        measureIn<AssemblerSyntax>(input, counters, console, mostThreads);
 }
 
 } // namespace zemlo

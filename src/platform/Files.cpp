@@ -1,7 +1,7 @@
 #include "platform/Files.h"
 
-#include "platform/LineEnds.h"
 #include "platform/System.h"
+#include "text/LineEnds.h"
 
 namespace zemlo {
 

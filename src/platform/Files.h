@@ -11,8 +11,8 @@ namespace zemlo {
 
 // A file opened for appending in text mode. Its text is collected and goes out with one
 // write when the file is closed, so that runs sharing a log never interleave their
-// entries; a log destroyed without close writes nothing. A log that cannot be opened or written drops its text, silently: the tool has
-// never reported a failed log.
+// entries; a log destroyed without close writes nothing. A log that cannot be opened or written
+// drops its text, silently: the tool has never reported a failed log.
 class LogFile final : public TextSink {
 public:
     // Creates the file when it is absent; existing contents are never touched.

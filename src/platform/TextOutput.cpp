@@ -1,7 +1,7 @@
 #include "platform/TextOutput.h"
 
-#include "platform/LineEnds.h"
 #include "platform/System.h"
+#include "text/LineEnds.h"
 
 #include <cstring>
 
@@ -25,12 +25,9 @@ void TextOutput::write(std::string_view text) {
         putTranslated(text);
         return;
     }
+    // EveryLine: each line goes out as soon as it ends.
     translateLineEnds(
-        text, [this](std::string_view piece) { put(piece); },
-        [this] {
-            if (policy_ == FlushPolicy::EveryLine)
-                flush();
-        });
+        text, [this](std::string_view piece) { put(piece); }, [this] { flush(); });
 }
 
 void TextOutput::putTranslated(std::string_view text) {

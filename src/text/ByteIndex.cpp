@@ -252,16 +252,23 @@ ByteIndex::Kernel ByteIndex::kernelInUse() {
     return chosenKernel().load(std::memory_order_relaxed);
 }
 
-ByteIndex::ByteIndex(char keyByte)
-    : keyByte_(keyByte), lineFeeds_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      keyBytes_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      blanks_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)),
-      firstEvents_(std::make_unique_for_overwrite<std::uint64_t[]>(WORDS)) {}
+namespace {
 
-ByteIndex::ByteIndex(char keyByte, Pair pair) : ByteIndex(keyByte) {
+std::unique_ptr<std::uint64_t[]> wordsFor(std::size_t capacity) {
+    return std::make_unique_for_overwrite<std::uint64_t[]>((capacity + 63) / 64);
+}
+
+} // namespace
+
+ByteIndex::ByteIndex(char keyByte, std::size_t capacity)
+    : keyByte_(keyByte), capacity_(capacity < MAX_BLOCK_SIZE ? capacity : MAX_BLOCK_SIZE),
+      lineFeeds_(wordsFor(capacity_)), keyBytes_(wordsFor(capacity_)), blanks_(wordsFor(capacity_)),
+      firstEvents_(wordsFor(capacity_)) {}
+
+ByteIndex::ByteIndex(char keyByte, Pair pair, std::size_t capacity) : ByteIndex(keyByte, capacity) {
     pair_ = pair;
-    secondKeyBytes_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
-    pairs_ = std::make_unique_for_overwrite<std::uint64_t[]>(WORDS);
+    secondKeyBytes_ = wordsFor(capacity_);
+    pairs_ = wordsFor(capacity_);
 }
 
 void ByteIndex::build(std::string_view block) {
@@ -297,8 +304,20 @@ template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block, K
 
 void ByteIndex::findFirstEvents(std::size_t words) {
     // A line's first event is where a carry started at the line's first byte stops: adding
-    // the line starts to the positions that are not events runs each carry through the
-    // blanks up to the first event.
+    // the line starts to the blanks runs each carry through the blanks up to the first
+    // position that is not one, and keeping the events of the sum drops the blanks that no
+    // carry reached. An example, bits lowest position first, so that carries run to the
+    // right; "." is a blank, "|" a line feed:
+    //
+    //     bytes           . . x y | . z | . . |
+    //     blanks          1 1 0 0 0 1 0 0 1 1 0
+    //     starts          1 0 0 0 0 1 0 0 1 0 0   the block's start, and after each "|"
+    //     blanks + starts 0 0 1 0 0 0 1 0 0 0 1   each carry stops at its line's first event
+    //     events & sum    0 0 1 0 0 0 1 0 0 0 1   "x", "z", and the line feed of a blank line
+    //
+    // A line that begins with its event takes the start bit itself, with no carry. A carry
+    // out of bit 63 goes on into the next word, as does a start after a line feed in bit 63;
+    // a CR before a line feed counts as a blank, as reading drops it.
     std::uint64_t startAtNextWord = 1; // the block begins a line
     std::uint64_t carry = 0;
     std::size_t lineStart = 0;

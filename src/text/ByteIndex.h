@@ -36,7 +36,7 @@ public:
     static Kernel kernelInUse();
 
     static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
-    // The longest block that one index covers.
+    // The longest block that an index covers; one made for shorter blocks takes less room.
     static constexpr std::size_t MAX_BLOCK_SIZE = 256 * 1024;
 
     struct Pair {
@@ -44,8 +44,11 @@ public:
         char second;
     };
 
-    explicit ByteIndex(char keyByte);
-    ByteIndex(char keyByte, Pair pair);
+    explicit ByteIndex(char keyByte, std::size_t capacity = MAX_BLOCK_SIZE);
+    ByteIndex(char keyByte, Pair pair, std::size_t capacity = MAX_BLOCK_SIZE);
+
+    // The longest block that build takes.
+    std::size_t capacity() const { return capacity_; }
 
     void build(std::string_view block);
     // For an index made with a pair: the one more byte that the next builds mark.
@@ -86,7 +89,7 @@ public:
         return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
     }
     // A line whose first non-blank byte is the key byte.
-    std::size_t firstKeyByteFirst(std::size_t from, std::size_t to) const {
+    std::size_t firstLeadingKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
     }
     // The last line feed p with from <= p < to, or NPOS.
@@ -142,13 +145,12 @@ private:
         return count + static_cast<std::size_t>(std::popcount(word(lastWord) & belowBit(to)));
     }
 
-    static constexpr std::size_t WORDS = MAX_BLOCK_SIZE / 64;
-
     bool hasExtras() const { return pairs_ != nullptr; }
     template <bool WITH_EXTRAS> void buildWords(std::string_view block, Kernel kernel);
     void findFirstEvents(std::size_t words);
 
     char keyByte_;
+    std::size_t capacity_;
     Pair pair_{};
     char secondKeyByte_ = 0;
     bool holdsLongLine_ = false;

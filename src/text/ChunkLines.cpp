@@ -5,7 +5,7 @@ namespace zemlo {
 std::optional<ChunkLines> indexWholeLines(std::string_view chunk, bool beginsFile,
                                           ByteIndex& index) {
     const std::size_t firstLineFeed = chunk.find('\n');
-    if (firstLineFeed == std::string_view::npos || chunk.size() > ByteIndex::MAX_BLOCK_SIZE)
+    if (firstLineFeed == std::string_view::npos || chunk.size() > index.capacity())
         return std::nullopt;
     const ChunkLines lines{beginsFile ? 0 : firstLineFeed + 1, chunk.rfind('\n') + 1};
     index.build(lines.of(chunk));

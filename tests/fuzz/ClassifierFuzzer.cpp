@@ -3,6 +3,7 @@
 #include "FuzzSinks.h"
 #include "classify/AssemblerClassifier.h"
 #include "classify/CFamilyClassifier.h"
+#include "classify/TraceSinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ClassifierState cState, asmState;
     fuzz::StringSink output, error;
     Console console{output, error};
+    ConsoleTraces traces(console);
     std::size_t start = 0;
     while (start <= input.size()) {
         std::size_t end = input.find('\n', start);
@@ -37,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::int64_t cBefore = classified(cCounters);
         ++cCounters.checkedLines;
-        classifyCFamilyLine(text, cCounters, cState, output);
+        classifyCFamilyLine(text, cCounters, cState, traces);
         fuzz::require(classified(cCounters) - cBefore <= 1);
         fuzz::require(cState.blockDepth == (cState.inBlockComment ? 1 : 0));
 
         const std::int64_t asmBefore = classified(asmCounters);
         const char delimiterBefore = asmState.blockDelimiter;
         ++asmCounters.checkedLines;
-        classifyAssemblerLine(text, asmCounters, asmState, console);
+        classifyAssemblerLine(text, asmCounters, asmState, traces);
         fuzz::require(classified(asmCounters) - asmBefore <= 1);
         fuzz::require(asmState.blockDelimiter != ';' && asmState.blockDelimiter != ' ' &&
                       asmState.blockDelimiter != '\t');

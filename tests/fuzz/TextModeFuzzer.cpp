@@ -1,6 +1,6 @@
 // The text-mode reader gives the same lines however the same bytes are split into blocks.
 #include "FuzzSinks.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <cstdint>
 #include <string>

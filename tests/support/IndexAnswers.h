@@ -17,7 +17,7 @@ inline std::vector<std::size_t> indexAnswers(const ByteIndex& index, std::size_t
     for (std::size_t from = 0; from <= size; ++from) {
         answers.insert(answers.end(),
                        {index.firstLineFeed(from, size), index.firstKeyByte(from, size),
-                        index.firstNonBlank(from, size), index.firstKeyByteFirst(from, size),
+                        index.firstNonBlank(from, size), index.firstLeadingKeyByte(from, size),
                         index.lastLineFeed(0, from), index.countLineFeeds(from, size),
                         index.countBlankLines(from, size)});
         if (withPair)

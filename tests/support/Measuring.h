@@ -4,11 +4,11 @@
 // lines classified at once, or in chunks on several threads, so that tests can compare them.
 
 #include "Transcript.h"
-#include "classify/AssemblerClassifier.h"
-#include "classify/CFamilyClassifier.h"
-#include "common/Overloaded.h"
+#include "classify/AssemblerSyntax.h"
+#include "classify/CFamilySyntax.h"
+#include "classify/TraceSinks.h"
 #include "driver/ParallelMeasure.h"
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,23 +38,24 @@ inline Measured measureCFamily(std::string_view bytes, std::size_t blockSize,
                                Classifying classifying) {
     Measured measured;
     Collector output;
-    const auto oneLine = [&](const Line& line) {
-        ++measured.counters.checkedLines;
-        classifyCFamilyLine(line, measured.counters, measured.state, output);
-    };
-    const auto manyLines = [&](const WholeLines& lines) {
-        classifyCFamilyLines(lines, measured.counters, measured.state, output);
-    };
-    TextModeLines reader('/');
-    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
-        const std::string_view block = bytes.substr(at, blockSize);
-        const bool more = classifying == Classifying::InWholeRuns
-                              ? reader.feed(block, Overloaded{oneLine, manyLines})
-                              : reader.feed(block, oneLine);
-        if (!more)
-            break;
+    Collector error;
+    Console console{output, error};
+    {
+        ConsoleTraces traces(console);
+        const auto manyLines =
+            CFamilySyntax::classifying(measured.counters, measured.state, traces);
+        const auto oneLine = [&](const Line& line) { manyLines(line); };
+        TextModeLines reader(CFamilySyntax::KEY_BYTE);
+        for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+            const std::string_view block = bytes.substr(at, blockSize);
+            const bool more = classifying == Classifying::InWholeRuns
+                                  ? reader.feed(block, manyLines)
+                                  : reader.feed(block, oneLine);
+            if (!more)
+                break;
+        }
+        reader.finish(oneLine);
     }
-    reader.finish(oneLine);
     measured.output = output.text_;
     return measured;
 }
@@ -78,48 +79,65 @@ inline std::optional<Measured> measureCFamilyInChunks(std::string_view bytes, st
                                                       std::size_t workers) {
     Measured measured;
     Collector output;
+    Collector error;
+    Console console{output, error};
     const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    if (!measureCFamilyInParallel(MemorySource{bytes}, settings, measured.counters, output))
+    if (!measureInParallel<CFamilySyntax>(MemorySource{bytes}, settings, measured.counters,
+                                          console))
         return std::nullopt;
     measured.output = output.text_;
     return measured;
 }
 
-// An assembler run: the counters, and the traces and messages in the order written.
+// A run in either syntax: the counters, and the traces and messages in the order written.
 struct MeasuredAssembler {
     LineCounters counters;
     std::vector<std::string> transcript;
 };
 
-inline MeasuredAssembler measureAssembler(std::string_view bytes, std::size_t blockSize) {
+// Line by line, as a run of Syntax reads a small file; the reader's blocks hold blockSize
+// bytes.
+template <class Syntax>
+MeasuredAssembler measureLineByLine(std::string_view bytes, std::size_t blockSize) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
     ClassifierState state;
-    const auto oneLine = [&](const Line& line) {
-        ++measured.counters.checkedLines;
-        classifyAssemblerLine(line, measured.counters, state, console);
-    };
-    TextModeLines reader(';');
-    for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-        if (!reader.feed(bytes.substr(at, blockSize), oneLine))
-            break;
-    reader.finish(oneLine);
+    {
+        ConsoleTraces traces(console);
+        const auto classify = Syntax::classifying(measured.counters, state, traces);
+        TextModeLines reader(Syntax::KEY_BYTE);
+        for (std::size_t at = 0; at < bytes.size(); at += blockSize)
+            if (!reader.feed(bytes.substr(at, blockSize), classify))
+                break;
+        reader.finish(classify);
+    }
     measured.transcript = transcript.lines();
     return measured;
 }
 
-// Empty when no thread could be started.
-inline std::optional<MeasuredAssembler>
-measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize, std::size_t workers) {
+// In chunks on several threads, as a run of Syntax reads a large file. Empty when no
+// thread could be started.
+template <class Syntax>
+std::optional<MeasuredAssembler> measureInChunks(std::string_view bytes, std::size_t chunkSize,
+                                                 std::size_t workers) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
     const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    if (!measureAssemblerInParallel(MemorySource{bytes}, settings, measured.counters, console))
+    if (!measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console))
         return std::nullopt;
     measured.transcript = transcript.lines();
     return measured;
+}
+
+inline MeasuredAssembler measureAssembler(std::string_view bytes, std::size_t blockSize) {
+    return measureLineByLine<AssemblerSyntax>(bytes, blockSize);
+}
+
+inline std::optional<MeasuredAssembler>
+measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize, std::size_t workers) {
+    return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers);
 }
 
 } // namespace zemlo::testing_support

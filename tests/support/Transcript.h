@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classify/TraceSinks.h"
 #include "common/TextSink.h"
 
 #include <array>
@@ -71,5 +72,13 @@ private:
     std::array<Channel, 2> channels_;
     std::vector<std::string> completed_;
 };
+
+// Hands classify the tool's console sink of traces over the transcript's two streams, and
+// flushes it when classify returns.
+template <class Classify> void withConsoleTraces(Transcript& transcript, Classify classify) {
+    Console console = transcript.console();
+    ConsoleTraces traces(console);
+    classify(traces);
+}
 
 } // namespace zemlo::test

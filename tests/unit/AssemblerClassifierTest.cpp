@@ -1,8 +1,8 @@
 #include "classify/AssemblerClassifier.h"
 
+#include "../support/Transcript.h"
 #include "ClassifierTesting.h"
 #include "LineForms.h"
-#include "../support/Transcript.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -46,37 +46,17 @@ std::string strayDelimiterError(std::int64_t lineNumber = LINE_NUMBER) {
     return "err:Error:  in " + std::to_string(lineNumber) + "\n";
 }
 
-struct LineCase {
-    std::string name;
-    std::string line;
-    ClassifierState before;
-    LineClass lineClass;
-    ClassifierState after;
-    std::string transcript;
-};
+using test::LineCase;
 
 // The driver's lines come plain or from a block of the file indexed for ";".
 constexpr char KEY_BYTE = ';';
 
 // Each line is classified as the driver does it: checkedLines counts it before the call.
 void checkLines(const std::vector<LineCase>& cases) {
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name + ": \"" + test::printable(c.line) + "\"");
-        test::forEveryLineForm(c.line, KEY_BYTE, [&c](const Line& line, const std::string& form) {
-            SCOPED_TRACE(form);
-            LineCounters counters = test::EARLIER_COUNTS;
-            ++counters.checkedLines;
-            ClassifierState state = c.before;
-            Transcript transcript;
-            Console console = transcript.console();
-            classifyAssemblerLine(line, counters, state, console);
-            LineCounters expected = test::countedAs(test::EARLIER_COUNTS, c.lineClass);
-            ++expected.checkedLines;
-            EXPECT_EQ(counters, expected);
-            EXPECT_EQ(state, c.after);
-            EXPECT_EQ(transcript.text(), c.transcript);
-        });
-    }
+    test::checkLines(
+        cases, KEY_BYTE,
+        [](const Line& line, LineCounters& counters, ClassifierState& state,
+           ConsoleTraces& traces) { classifyAssemblerLine(line, counters, state, traces); });
 }
 
 TEST(ClassifyAssemblerLine, DecisionTableRows) {
@@ -225,8 +205,9 @@ void checkSequence(const std::vector<SequenceLine>& lines, const LineCounters& c
             ++expected.checkedLines;
             ++counters.checkedLines;
             Transcript transcript;
-            Console console = transcript.console();
-            classifyAssemblerLine(line, counters, state, console);
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyAssemblerLine(line, counters, state, traces);
+            });
             EXPECT_EQ(counters, expected);
             EXPECT_EQ(state, l.after);
             EXPECT_EQ(transcript.text(), l.transcript);

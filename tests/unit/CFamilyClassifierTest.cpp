@@ -1,8 +1,8 @@
 #include "classify/CFamilyClassifier.h"
 
+#include "../support/Transcript.h"
 #include "ClassifierTesting.h"
 #include "LineForms.h"
-#include "../support/Transcript.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -22,33 +22,17 @@ constexpr ClassifierState INSIDE{true, 1, '#'};
 const std::string NO_OUTPUT;
 const std::string BLOCK_END = "out:$$$\nout:@@@\n";
 
-struct LineCase {
-    std::string name;
-    std::string line;
-    ClassifierState before;
-    LineClass lineClass;
-    ClassifierState after;
-    std::string transcript;
-};
+using test::LineCase;
 
 // The line where the driver takes its lines from: a plain text, or a block of the file
 // indexed for "/".
 constexpr char KEY_BYTE = '/';
 
 void checkLines(const std::vector<LineCase>& cases) {
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name + ": \"" + test::printable(c.line) + "\"");
-        test::forEveryLineForm(c.line, KEY_BYTE, [&c](const Line& line, const std::string& form) {
-            SCOPED_TRACE(form);
-            LineCounters counters = test::EARLIER_COUNTS;
-            ClassifierState state = c.before;
-            Transcript transcript;
-            classifyCFamilyLine(line, counters, state, transcript.output());
-            EXPECT_EQ(counters, test::countedAs(test::EARLIER_COUNTS, c.lineClass));
-            EXPECT_EQ(state, c.after);
-            EXPECT_EQ(transcript.text(), c.transcript);
-        });
-    }
+    test::checkLines(
+        cases, KEY_BYTE,
+        [](const Line& line, LineCounters& counters, ClassifierState& state,
+           ConsoleTraces& traces) { classifyCFamilyLine(line, counters, state, traces); });
 }
 
 TEST(ClassifyCFamilyLine, DecisionTableRows) {
@@ -205,7 +189,9 @@ TEST(ClassifyCFamilyLine, ReadsNothingBeyondItsLine) {
         LineCounters counters = test::EARLIER_COUNTS;
         ClassifierState state = c.before;
         Transcript transcript;
-        classifyCFamilyLine(c.storage.substr(0, c.length), counters, state, transcript.output());
+        test::withConsoleTraces(transcript, [&](auto& traces) {
+            classifyCFamilyLine(c.storage.substr(0, c.length), counters, state, traces);
+        });
         EXPECT_EQ(counters, test::countedAs(test::EARLIER_COUNTS, c.lineClass));
         EXPECT_EQ(state, c.after);
         EXPECT_EQ(transcript.text(), NO_OUTPUT);
@@ -218,7 +204,8 @@ TEST(ClassifyCFamilyLine, LeavesTheAssemblerDelimiterAlone) {
     Transcript transcript;
     for (const std::string_view line : {"/* a", "~", "*/", "x ~ y"}) {
         ++counters.checkedLines;
-        classifyCFamilyLine(line, counters, state, transcript.output());
+        test::withConsoleTraces(
+            transcript, [&](auto& traces) { classifyCFamilyLine(line, counters, state, traces); });
     }
     EXPECT_EQ(state, (ClassifierState{false, 0, '~'}));
     EXPECT_EQ(counters, (LineCounters{4, 3, 0, 1}));
@@ -249,7 +236,9 @@ void checkSequence(const std::vector<SequenceLine>& lines, const LineCounters& c
             const LineCounters before = counters;
             ++counters.checkedLines;
             Transcript transcript;
-            classifyCFamilyLine(line, counters, state, transcript.output());
+            test::withConsoleTraces(transcript, [&](auto& traces) {
+                classifyCFamilyLine(line, counters, state, traces);
+            });
             LineCounters expected = test::countedAs(before, l.lineClass);
             ++expected.checkedLines;
             EXPECT_EQ(counters, expected);

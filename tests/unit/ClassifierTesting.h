@@ -1,12 +1,16 @@
 #pragma once
 
+#include "../support/Transcript.h"
+#include "LineForms.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zemlo {
 
@@ -63,6 +67,42 @@ inline std::string printable(std::string_view line) {
         shown.push_back(HEX[byte & 0xf]);
     }
     return shown;
+}
+
+// One row of a classifier's table: a line, the state before, the counter that moves, the
+// state after, and the transcript of both streams.
+struct LineCase {
+    std::string name;
+    std::string line;
+    ClassifierState before;
+    LineClass lineClass;
+    ClassifierState after;
+    std::string transcript;
+};
+
+// Classifies each row's line in every form the reader may hand it on in (keyByte is what
+// the reader's index marks) as the driver does it: checkedLines counts the line before
+// classify(line, counters, state, traces) is called.
+template <class Classify>
+void checkLines(const std::vector<LineCase>& cases, char keyByte, Classify classify) {
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name + ": \"" + printable(c.line) + "\"");
+        forEveryLineForm(c.line, keyByte, [&](const Line& line, const std::string& form) {
+            SCOPED_TRACE(form);
+            LineCounters counters = EARLIER_COUNTS;
+            ++counters.checkedLines;
+            ClassifierState state = c.before;
+            Transcript transcript;
+            withConsoleTraces(transcript, [&](ConsoleTraces& traces) {
+                classify(line, counters, state, traces);
+            });
+            LineCounters expected = countedAs(EARLIER_COUNTS, c.lineClass);
+            ++expected.checkedLines;
+            EXPECT_EQ(counters, expected);
+            EXPECT_EQ(state, c.after);
+            EXPECT_EQ(transcript.text(), c.transcript);
+        });
+    }
 }
 
 } // namespace test

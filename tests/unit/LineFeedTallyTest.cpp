@@ -1,7 +1,7 @@
 // The line feeds counted chunk by chunk, in any order, are summed in file order, and a
 // chunk knows its sum only once every chunk before it has been counted.
 
-#include "text/LineFeedTally.h"
+#include "parallel/LineFeedTally.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // translated while the bytes are copied into an output block.
 
 #include "common/Decimal.h"
-#include "platform/LineEnds.h"
+#include "text/LineEnds.h"
 
 #include <cstdint>
 #include <cstring>

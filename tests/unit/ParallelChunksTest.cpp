@@ -1,6 +1,6 @@
 // Reading chunks on several threads when memory runs out before the threads start.
 
-#include "platform/ParallelChunks.h"
+#include "parallel/ParallelChunks.h"
 
 #include <gtest/gtest.h>
 #include <new>

@@ -4,6 +4,7 @@
 // bytes they hold.
 
 #include "../support/Measuring.h"
+#include "text/TextSearch.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -170,10 +171,60 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
 // More traces than a chunk keeps: the chunk is read line by line instead.
 TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
     std::string text;
-    for (std::size_t line = 0; line < 3 * AssemblerTraceLog::CAPACITY; ++line)
+    for (std::size_t line = 0; line < 3 * TraceLog::CAPACITY; ++line)
         text += line % 2 == 0 ? ";\n" : "x\n";
     expectAssemblerSameAsLineByLine(text, 64 * 1024, 2);
     expectAssemblerSameAsLineByLine(text, 1000, 2);
+}
+
+// A C family whose classifier, for this test alone, also writes traces that are no block
+// end: one showing where a line's first "/" stands, and a message for every line with a
+// "!", so that the traces of some chunks are made ahead and those of others are replayed.
+struct CFamilyWithMoreTraces : CFamilySyntax {
+    template <class Traces>
+    static void classifyLine(const Line& line, LineCounters& counters, ClassifierState& state,
+                             Traces& traces) {
+        ++counters.checkedLines;
+        classifyCFamilyLine(line, counters, state, traces);
+        if (const std::int32_t slash = findChar('/', line, line.length(), 0); slash != NOT_FOUND)
+            traces.write({Trace::Kind::SemicolonFound, 0, static_cast<std::uint16_t>(slash)},
+                         counters.checkedLines);
+        if (findChar('!', line, line.length(), 0) != NOT_FOUND)
+            traces.write({Trace::Kind::StrayDelimiter, 0, 0}, counters.checkedLines);
+    }
+    template <class Traces>
+    static auto classifying(LineCounters& counters, ClassifierState& state, Traces& traces) {
+        return [&](const Line& line) { classifyLine(line, counters, state, traces); };
+    }
+    static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes) {
+        for (Outcome& outcome : outcomes) {
+            for (std::size_t next = lines.from; next < lines.to;) {
+                const std::size_t start = next;
+                classifyLine(lines.lineAt(start, next), outcome.counters, outcome.state,
+                             outcome.log);
+            }
+        }
+    }
+};
+
+TEST(MeasureInParallel, WritesEveryTraceOfTheClassifierOnALargeFile) {
+    std::mt19937 random(777);
+    std::string text = generatedSource(random, 30000, false);
+    for (std::size_t at = 0; at < text.size(); at += 5000 + random() % 20000)
+        text.insert(at, "!\n");
+    ASSERT_GT(text.size(), 16 * 64 * 1024);
+    for (const std::size_t chunkSize : std::initializer_list<std::size_t>{1000, 64 * 1024})
+        for (const std::size_t workers : std::initializer_list<std::size_t>{1, 4}) {
+            SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
+                         " workers");
+            const auto oneByOne =
+                testing_support::measureLineByLine<CFamilyWithMoreTraces>(text, 4096);
+            const auto inChunks =
+                testing_support::measureInChunks<CFamilyWithMoreTraces>(text, chunkSize, workers);
+            ASSERT_TRUE(inChunks.has_value());
+            EXPECT_EQ(inChunks->counters, oneByOne.counters);
+            EXPECT_EQ(inChunks->transcript, oneByOne.transcript);
+        }
 }
 
 } // namespace

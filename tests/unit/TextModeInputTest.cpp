@@ -1,4 +1,4 @@
-#include "platform/TextModeInput.h"
+#include "text/TextModeInput.h"
 
 #include "common/LineBuffer.h"
 #include "text/TextSearch.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -48,7 +49,7 @@ inline std::size_t copyWithLineEnds(std::string_view text, char* out) {
             written += 16;
             continue;
         }
-        const auto before = static_cast<std::size_t>(__builtin_ctz(lineFeeds));
+        const auto before = static_cast<std::size_t>(std::countr_zero(lineFeeds));
         written += before;
         out[written++] = '\r';
         out[written++] = '\n';

@@ -1,0 +1,58 @@
+#include "classify/AssemblerSyntax.h"
+
+namespace zemlo {
+namespace {
+
+using Outcome = AssemblerSyntax::Outcome;
+
+void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome) {
+    AssemblerSyntax::Notes& notes = outcome.notes;
+    if (!notes.named) {
+        if (line.holds == AssemblerLine::Holds::Delimiter) {
+            notes.delimiterFound = true;
+        } else if (line.holds == AssemblerLine::Holds::Directive && line.namesDelimiter &&
+                   !outcome.state.inBlockComment) {
+            notes.named = true;
+            notes.until = lineStart;
+        }
+    }
+    ++outcome.counters.checkedLines;
+    classifyAssemblerLine(line, outcome.counters.checkedLines, outcome.counters, outcome.state,
+                          outcome.log);
+}
+
+} // namespace
+
+// What a line holds is looked at once for both while they have the same delimiter in
+// force, as they mostly do.
+void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
+                                            std::array<Outcome, 2>& outcomes) {
+    for (Outcome& outcome : outcomes)
+        outcome.notes.until = lines.to;
+    Outcome& fromOutside = outcomes[0];
+    Outcome& fromInside = outcomes[1];
+    for (std::size_t next = lines.from; next < lines.to;) {
+        const std::size_t start = next;
+        const Line text = lines.lineAt(start, next);
+        const char delimiter = fromOutside.state.blockDelimiter;
+        const AssemblerLine line = lookAtAssemblerLine(text, delimiter);
+        classify(line, start, fromOutside);
+        classify(fromInside.state.blockDelimiter == delimiter
+                     ? line
+                     : lookAtAssemblerLine(text, fromInside.state.blockDelimiter),
+                 start, fromInside);
+    }
+}
+
+bool AssemblerSyntax::mayTake(const Outcome& outcome, const ClassifierState& start,
+                              const ClassifierState& state, std::string_view lines) {
+    if (state.blockDepth != 0 || state.inBlockComment != start.inBlockComment)
+        return false;
+    if (state.blockDelimiter == start.blockDelimiter)
+        return true;
+    // Neither delimiter made a difference to the lines looked at with the assumed one.
+    const std::string_view lookedAt = lines.substr(0, outcome.notes.until);
+    return !outcome.notes.delimiterFound && lookedAt.find(state.blockDelimiter) == lookedAt.npos;
+}
+
+} // namespace zemlo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "classify/AssemblerClassifier.h"
+#include "common/ClassifierState.h"
+#include "common/LineCounters.h"
+#include "parallel/ChunkOutcome.h"
+#include "text/ByteIndex.h"
+#include "text/Line.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zemlo {
+
+// The assembler as the chunk engine and the reader see it. A line depends on the lines
+// before it through the open block and the delimiter in force. So a chunk is classified
+// from both sides of the open block, with the delimiter that the run last had assumed to
+// be in force. That outcome also holds for the delimiter really in force whenever neither
+// of the two stands in the lines that were looked at before a directive named a new one,
+// as is usual.
+struct AssemblerSyntax {
+    static constexpr char KEY_BYTE = ';';
+
+    // The lines before `until` were looked at with the assumed delimiter; some of them held
+    // it when delimiterFound. When no directive named a new one, `named` is false and
+    // `until` is the end of the lines.
+    struct Notes {
+        std::size_t until = 0;
+        bool delimiterFound = false;
+        bool named = false;
+    };
+    using Outcome = ChunkOutcome<Notes>;
+    using Hint = char; // the delimiter in force when the run last took a chunk
+
+    // ";", where "comment" may begin, and the delimiter expected.
+    static ByteIndex makeIndex(std::size_t capacity) {
+        return ByteIndex(KEY_BYTE, {'c', 'o'}, capacity);
+    }
+    static void prepareIndex(ByteIndex& index, Hint delimiter) {
+        index.setSecondKeyByte(delimiter);
+    }
+    static Hint hintOf(const ClassifierState& state) { return state.blockDelimiter; }
+    static std::array<ClassifierState, 2> startStates(Hint delimiter) {
+        return {ClassifierState{.inBlockComment = false, .blockDelimiter = delimiter},
+                ClassifierState{.inBlockComment = true, .blockDelimiter = delimiter}};
+    }
+    static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes);
+    static bool mayTake(const Outcome& outcome, const ClassifierState& start,
+                        const ClassifierState& state, std::string_view lines);
+    static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState& before) {
+        ClassifierState after = outcome.state;
+        if (!outcome.notes.named)
+            after.blockDelimiter = before.blockDelimiter; // still in force
+        return after;
+    }
+
+    // What the run hands the text-mode reader: each piece is counted and classified.
+    template <class Traces>
+    static auto classifying(LineCounters& counters, ClassifierState& state, Traces& traces) {
+        return [&](const Line& line) {
+            ++counters.checkedLines;
+            classifyAssemblerLine(line, counters, state, traces);
+        };
+    }
+};
+
+} // namespace zemlo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "classify/CFamilyClassifier.h"
+#include "common/ClassifierState.h"
+#include "common/LineCounters.h"
+#include "common/Overloaded.h"
+#include "parallel/ChunkOutcome.h"
+#include "text/ByteIndex.h"
+#include "text/Line.h"
+
+#include <array>
+#include <string_view>
+
+namespace zemlo {
+
+// The C family as the chunk engine and the reader see it. Its lines depend on the lines
+// before them through one fact only: whether a block comment is open. So a chunk is
+// classified from each side of that fact, and an outcome holds for exactly the state it
+// was worked out from.
+struct CFamilySyntax {
+    static constexpr char KEY_BYTE = '/';
+    using Notes = NoNotes;
+    using Outcome = ChunkOutcome<Notes>;
+    using Hint = bool; // nothing to tell: the two start states are always the same
+
+    static constexpr ClassifierState OUTSIDE_BLOCK{};
+    static constexpr ClassifierState INSIDE_BLOCK{.inBlockComment = true, .blockDepth = 1};
+
+    static ByteIndex makeIndex(std::size_t capacity) { return ByteIndex(KEY_BYTE, capacity); }
+    static void prepareIndex(ByteIndex&, Hint) {}
+    static Hint hintOf(const ClassifierState&) { return false; }
+    static std::array<ClassifierState, 2> startStates(Hint) {
+        return {OUTSIDE_BLOCK, INSIDE_BLOCK};
+    }
+    static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes);
+    static bool mayTake(const Outcome&, const ClassifierState& start, const ClassifierState& state,
+                        std::string_view) {
+        return start == state;
+    }
+    static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState&) {
+        return outcome.state;
+    }
+
+    // What the run hands the text-mode reader: each piece it passes on is counted as
+    // checked and classified, and whole runs of lines are classified at once.
+    template <class Traces>
+    static auto classifying(LineCounters& counters, ClassifierState& state, Traces& traces) {
+        return Overloaded{
+            [&](const Line& line) {
+                ++counters.checkedLines;
+                classifyCFamilyLine(line, counters, state, traces);
+            },
+            [&](const WholeLines& lines) { classifyCFamilyLines(lines, counters, state, traces); }};
+    }
+};
+
+} // namespace zemlo

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "classify/Traces.h"
+#include "common/Decimal.h"
+#include "common/LineBuilder.h"
+#include "common/TextSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+namespace zemlo {
+
+// The three places a trace can go: the console now (ConsoleTraces), a log kept for later
+// (TraceLog), or text made ahead for later (TraceText). Each asks traceStream where a trace
+// belongs and writeTraceText what it says.
+
+// Builds a trace's text in room made for it beforehand, LONGEST_TRACE_TEXT bytes. A local
+// of its own, so that its position stays in a register while the bytes are stored.
+struct TraceCursor {
+    char* at;
+
+    TraceCursor& text(std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+        return *this;
+    }
+    TraceCursor& byte(char c) {
+        *at++ = c;
+        return *this;
+    }
+    TraceCursor& number(std::int64_t value) {
+        at = writeDecimal(at, static_cast<std::uint64_t>(value));
+        return *this;
+    }
+    TraceCursor& lineEnd() { return byte('\n'); }
+};
+
+// Every trace written to the console in the order it comes. The lines for standard output
+// are collected and written many at a time: before any message for standard error, before
+// text made ahead, by flush and at the end, so that the console gets every line in order.
+// Nothing else may write to the console while lines wait here.
+class ConsoleTraces final : public TraceSink {
+public:
+    explicit ConsoleTraces(Console& console) : console_(console) {}
+    ConsoleTraces(const ConsoleTraces&) = delete;
+    ConsoleTraces& operator=(const ConsoleTraces&) = delete;
+    ~ConsoleTraces() { flush(); }
+
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        if (traceStream(trace.kind) == TraceStream::Error) {
+            flush();
+            LineBuilder line;
+            writeTraceText(line, trace, lineNumber);
+            line.writeTo(console_.error);
+            return;
+        }
+        if (SIZE - used_ < LONGEST_TRACE_TEXT)
+            flush();
+        TraceCursor cursor{bytes_ + used_};
+        writeTraceText(cursor, trace, lineNumber);
+        used_ = static_cast<std::size_t>(cursor.at - bytes_);
+    }
+    // Text for standard output made ahead, as TraceText makes it.
+    void writeText(std::string_view text) {
+        flush();
+        if (!text.empty())
+            console_.output.write(text);
+    }
+    void flush() {
+        if (used_ > 0)
+            console_.output.write({bytes_, used_});
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t SIZE = 32 * 1024;
+
+    Console& console_;
+    std::size_t used_ = 0;
+    char bytes_[SIZE];
+};
+
+// One trace kept, with its line counted from the first line of the lines classified,
+// which is 1.
+struct KeptTrace {
+    Trace trace;
+    std::uint32_t line;
+};
+static_assert(std::is_trivially_default_constructible_v<KeptTrace>);
+
+// The traces of some lines, kept in place of being written; room for CAPACITY of them,
+// allocated once.
+class TraceLog final : public TraceSink {
+public:
+    static constexpr std::size_t CAPACITY = 8192;
+
+    TraceLog() : kept_(std::make_unique_for_overwrite<KeptTrace[]>(CAPACITY)) {}
+
+    void clear() {
+        count_ = 0;
+        overflowed_ = false;
+    }
+    // Whether every trace found room.
+    bool complete() const { return !overflowed_; }
+    std::span<const KeptTrace> kept() const { return {kept_.get(), count_}; }
+
+    // lineNumber is below 2^32: the lines kept for are those of one chunk.
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        if (count_ == CAPACITY) {
+            overflowed_ = true;
+            return;
+        }
+        kept_[count_++] = {trace, static_cast<std::uint32_t>(lineNumber)};
+    }
+    // Keeps what other kept from its trace firstKept on, as if written here too.
+    void append(const TraceLog& other, std::size_t firstKept) {
+        for (const KeptTrace& one : other.kept().subspan(firstKept))
+            write(one.trace, one.line);
+        overflowed_ = overflowed_ || other.overflowed_;
+    }
+
+private:
+    std::unique_ptr<KeptTrace[]> kept_;
+    std::size_t count_ = 0;
+    bool overflowed_ = false;
+};
+
+// Hands the kept traces to sink, their lines numbered from firstLine on.
+template <class Sink>
+void replay(std::span<const KeptTrace> kept, std::int64_t firstLine, Sink& sink) {
+    const std::int64_t offset = firstLine - 1;
+    for (const KeptTrace& one : kept)
+        sink.write(one.trace, offset + one.line);
+}
+
+// The text that some traces for standard output come to, made ahead in a buffer of a
+// fixed size, allocated once. It is complete when every trace fitted and none of them was
+// a message, which goes to standard error and so cannot wait in the text.
+class TraceText final : public TraceSink {
+public:
+    explicit TraceText(std::size_t capacity)
+        : capacity_(capacity), bytes_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+
+    void clear() {
+        used_ = 0;
+        complete_ = true;
+    }
+    bool complete() const { return complete_; }
+    std::string_view text() const { return {bytes_.get(), used_}; }
+
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        complete_ = complete_ && traceStream(trace.kind) == TraceStream::Output &&
+                    capacity_ - used_ >= LONGEST_TRACE_TEXT;
+        if (!complete_)
+            return;
+        TraceCursor cursor{bytes_.get() + used_};
+        writeTraceText(cursor, trace, lineNumber);
+        used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
+    }
+
+private:
+    std::size_t capacity_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t used_ = 0;
+    bool complete_ = true;
+};
+
+} // namespace zemlo

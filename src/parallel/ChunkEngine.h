@@ -1,0 +1,145 @@
+#pragma once
+
+#include "classify/TraceSinks.h"
+#include "common/ClassifierState.h"
+#include "parallel/ChunkOutcome.h"
+#include "parallel/LineFeedTally.h"
+#include "text/ByteIndex.h"
+#include "text/ChunkLines.h"
+#include "text/Line.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace zemlo {
+
+// A chunk of a large file is classified before the chunks ahead of it are, so the state
+// it begins in is not known yet: its whole lines are classified from each of the states it
+// is likely to begin in, and the run, once it knows, takes the outcome that holds for its
+// state or reads the chunk line by line. What differs between the syntaxes is a small
+// policy:
+// - KEY_BYTE and makeIndex, prepareIndex: how a chunk is indexed, given the hint, what the
+//   run last published of its state (hintOf);
+// - startStates: the two states a chunk is classified from;
+// - classifyFromEachState: the lines classified from both at once, by the table functions;
+// - mayTake: whether an outcome worked out from a start state holds for the state the run
+//   is really in; stateAfter: the run's state after such an outcome;
+// - classifying: the callback that classifies pieces line by line for the reader.
+template <class S>
+concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
+                               const WholeLines& lines,
+                               std::array<ChunkOutcome<typename S::Notes>, 2>& outcomes,
+                               const ClassifierState& state, std::string_view text) {
+    { S::KEY_BYTE } -> std::convertible_to<char>;
+    { S::makeIndex(std::size_t{}) } -> std::same_as<ByteIndex>;
+    S::prepareIndex(index, hint);
+    { S::hintOf(state) } -> std::same_as<typename S::Hint>;
+    { S::startStates(hint) } -> std::same_as<std::array<ClassifierState, 2>>;
+    S::classifyFromEachState(lines, outcomes);
+    { S::mayTake(outcomes[0], state, state, text) } -> std::same_as<bool>;
+    { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
+};
+
+// Only chunks that one index covers are classified ahead, so the numbers of their lines fit a kept
+// trace.
+static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::max());
+
+// A chunk looked over ahead. When classifiedAhead, its whole lines were classified from
+// both start states; else the chunk is to be read line by line. The traces of the outcome
+// from the first start state are also made into text ahead when the line feeds before the
+// chunk were known: the text is right for a run that has read textLinesBefore lines by the
+// chunk's first whole line, as it has when every line before it was a whole line.
+template <class Syntax> struct ChunkSummary {
+    using Outcome = ChunkOutcome<typename Syntax::Notes>;
+    static constexpr std::size_t TEXT_CAPACITY = 64 * 1024;
+
+    bool classifiedAhead = false;
+    ChunkLines lines;
+    std::array<ClassifierState, 2> starts{};
+    std::array<Outcome, 2> outcomes;
+    bool textReady = false;
+    std::int64_t textLinesBefore = 0;
+    TraceText text{TEXT_CAPACITY};
+
+    // The outcome that holds for the chunk's whole lines in state, or nullptr.
+    const Outcome* outcomeFor(const ClassifierState& state, std::string_view chunk) const {
+        if (!classifiedAhead)
+            return nullptr;
+        for (std::size_t start = 0; start < starts.size(); ++start) {
+            const Outcome& outcome = outcomes[start];
+            if (outcome.log.complete() &&
+                Syntax::mayTake(outcome, starts[start], state, lines.of(chunk)))
+                return &outcome;
+        }
+        return nullptr;
+    }
+    // Whether the text made ahead is what outcome writes for a run that has read linesRead
+    // lines.
+    bool textHolds(const Outcome& outcome, std::int64_t linesRead) const {
+        return &outcome == &outcomes[0] && textReady && textLinesBefore == linesRead;
+    }
+};
+
+// Looks over chunks on a thread of its own, each on a cache line of its own, so that no
+// two threads ever write to one line. The run publishes in `hint` what the workers may
+// assume of its state; the line feeds of every chunk go to lineFeeds, shared by all.
+template <ChunkSyntax Syntax> class alignas(64) ChunkWorker {
+public:
+    using Summary = ChunkSummary<Syntax>;
+    using Hint = typename Syntax::Hint;
+
+    // chunkSize: the bytes of the chunks, which the index is made for.
+    ChunkWorker(const std::atomic<Hint>& hint, LineFeedTally& lineFeeds, std::size_t chunkSize)
+        : hint_(&hint), lineFeeds_(&lineFeeds), index_(Syntax::makeIndex(chunkSize)) {}
+
+    // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
+    // stopped.
+    void lookOver(std::string_view chunk, std::uint64_t number, Summary& summary) {
+        summary.classifiedAhead = false;
+        summary.textReady = false;
+        const Hint hint = hint_->load(std::memory_order_relaxed);
+        Syntax::prepareIndex(index_, hint);
+        const std::optional<ChunkLines> lines = indexWholeLines(chunk, number == 0, index_);
+        // Counted first, so that the workers on the chunks ahead have it soon.
+        lineFeeds_->count(
+            number,
+            lines ? (lines->from > 0 ? 1 : 0) + index_.countLineFeeds(0, lines->to - lines->from)
+                  : static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n')));
+        if (!lines)
+            return;
+        summary.lines = *lines;
+        summary.starts = Syntax::startStates(hint);
+        for (std::size_t start = 0; start < summary.starts.size(); ++start)
+            summary.outcomes[start].startFrom(summary.starts[start]);
+        const std::string_view text = lines->of(chunk);
+        Syntax::classifyFromEachState(WholeLines{text, index_, 0, text.size()}, summary.outcomes);
+        summary.classifiedAhead = true;
+        makeTextAhead(number, summary);
+    }
+
+private:
+    void makeTextAhead(std::uint64_t number, Summary& summary) const {
+        const std::optional<std::uint64_t> before = lineFeeds_->lineFeedsBefore(number);
+        if (!before)
+            return;
+        // The chunk's first line feed ends the line that the chunk before it began.
+        summary.textLinesBefore = static_cast<std::int64_t>(number == 0 ? 0 : *before + 1);
+        summary.text.clear();
+        const TraceLog& log = summary.outcomes[0].log;
+        replay(log.kept(), summary.textLinesBefore + 1, summary.text);
+        summary.textReady = summary.text.complete() && log.complete();
+    }
+
+    const std::atomic<Hint>* hint_;
+    LineFeedTally* lineFeeds_;
+    ByteIndex index_;
+};
+
+} // namespace zemlo

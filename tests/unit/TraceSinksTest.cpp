@@ -1,0 +1,120 @@
+// Every trace has one text and one stream, whichever way it goes out: straight to the
+// console, kept and replayed later, or made into text ahead.
+
+#include "classify/TraceSinks.h"
+
+#include "../support/Transcript.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zemlo {
+namespace {
+
+using test::Transcript;
+
+// A line number of many digits, so that the whole of it shows.
+constexpr std::int64_t LINE = 123456789012;
+
+struct TraceCase {
+    Trace trace;
+    std::string transcript; // for a trace of line LINE
+};
+
+const std::vector<TraceCase> EVERY_KIND = {
+    {{Trace::Kind::BlockEnded, 0, 0}, "out:$$$\nout:@@@\n"},
+    {{Trace::Kind::SemicolonFound, 0, 1022}, "out:;find in pos=1022lRead=123456789012\n"},
+    {{Trace::Kind::BlockOpened, '~', 0}, "out:BlckCmntSymb=~\n"},
+    {{Trace::Kind::DelimiterFound, '@', 0}, "out:find BlckCmntSymb=@\n"},
+    {{Trace::Kind::NestedDirective, 0, 0},
+     "err:Error:  in 123456789012enclosed block comment are not supposed\n"},
+    {{Trace::Kind::StrayDelimiter, 0, 0}, "err:Error:  in 123456789012\n"},
+};
+
+std::string kindName(const Trace& trace) {
+    return "kind " + std::to_string(static_cast<int>(trace.kind));
+}
+
+TEST(ConsoleTraces, WritesEachKindToItsStream) {
+    for (const TraceCase& c : EVERY_KIND) {
+        SCOPED_TRACE(kindName(c.trace));
+        Transcript transcript;
+        test::withConsoleTraces(transcript,
+                                [&](ConsoleTraces& traces) { traces.write(c.trace, LINE); });
+        EXPECT_EQ(transcript.text(), c.transcript);
+    }
+}
+
+TEST(TraceLog, ReplayedWritesEachKindAsTheConsoleDoes) {
+    constexpr std::int64_t LINE_IN_CHUNK = 7;
+    for (const TraceCase& c : EVERY_KIND) {
+        SCOPED_TRACE(kindName(c.trace));
+        TraceLog log;
+        log.write(c.trace, LINE_IN_CHUNK);
+        ASSERT_TRUE(log.complete());
+        Transcript transcript;
+        test::withConsoleTraces(transcript, [&](ConsoleTraces& traces) {
+            replay(log.kept(), LINE - LINE_IN_CHUNK + 1, traces);
+        });
+        EXPECT_EQ(transcript.text(), c.transcript);
+    }
+}
+
+TEST(TraceText, HoldsEachKindForStandardOutputAndNoMessage) {
+    for (const TraceCase& c : EVERY_KIND) {
+        SCOPED_TRACE(kindName(c.trace));
+        TraceText text(1024);
+        text.write(c.trace, LINE);
+        if (traceStream(c.trace.kind) == TraceStream::Error) {
+            EXPECT_FALSE(text.complete());
+            continue;
+        }
+        ASSERT_TRUE(text.complete());
+        Transcript transcript;
+        test::withConsoleTraces(transcript,
+                                [&](ConsoleTraces& traces) { traces.writeText(text.text()); });
+        EXPECT_EQ(transcript.text(), c.transcript);
+    }
+}
+
+// The traces for standard output wait in the sink, yet reach the console before a message
+// that follows them.
+TEST(ConsoleTraces, KeepsTheOrderOfBothStreams) {
+    Transcript transcript;
+    test::withConsoleTraces(transcript, [](ConsoleTraces& traces) {
+        traces.write({Trace::Kind::BlockOpened, '!', 0}, 1);
+        traces.write({Trace::Kind::StrayDelimiter, 0, 0}, 2);
+        traces.write({Trace::Kind::DelimiterFound, '!', 0}, 3);
+        traces.writeText("made ahead\n");
+        traces.write({Trace::Kind::SemicolonFound, 0, 0}, 4);
+    });
+    EXPECT_EQ(transcript.lines(),
+              (std::vector<std::string>{"out:BlckCmntSymb=!\n", "err:Error:  in 2\n",
+                                        "out:find BlckCmntSymb=!\n", "out:made ahead\n",
+                                        "out:;find in pos=0lRead=4\n"}));
+}
+
+TEST(TraceLog, IsIncompleteOnceFull) {
+    TraceLog log;
+    for (std::size_t kept = 0; kept < TraceLog::CAPACITY; ++kept)
+        log.write({Trace::Kind::SemicolonFound, 0, 0}, 1);
+    EXPECT_TRUE(log.complete());
+    log.write({Trace::Kind::SemicolonFound, 0, 0}, 1);
+    EXPECT_FALSE(log.complete());
+    EXPECT_EQ(log.kept().size(), TraceLog::CAPACITY);
+}
+
+TEST(TraceText, IsIncompleteWithoutRoomForTheLongestTrace) {
+    TraceText text(LONGEST_TRACE_TEXT + 4);
+    text.write({Trace::Kind::BlockEnded, 0, 0}, 1);
+    EXPECT_TRUE(text.complete());
+    text.write({Trace::Kind::BlockEnded, 0, 0}, 1);
+    EXPECT_FALSE(text.complete());
+    text.clear();
+    EXPECT_TRUE(text.complete());
+    EXPECT_EQ(text.text(), "");
+}
+
+} // namespace
+} // namespace zemlo
