@@ -43,10 +43,12 @@ struct TraceCursor {
 // Every trace written to the console in the order it comes. The lines for standard output
 // are collected and written many at a time: before any message for standard error, before
 // text made ahead, by flush and at the end, so that the console gets every line in order.
-// Nothing else may write to the console while lines wait here.
+// Nothing else may write to the console while lines wait here. The lines wait on the heap,
+// not on the run's stack, which may be as small as 128 KiB.
 class ConsoleTraces final : public TraceSink {
 public:
-    explicit ConsoleTraces(Console& console) : console_(console) {}
+    explicit ConsoleTraces(Console& console)
+        : console_(console), bytes_(std::make_unique_for_overwrite<char[]>(SIZE)) {}
     ConsoleTraces(const ConsoleTraces&) = delete;
     ConsoleTraces& operator=(const ConsoleTraces&) = delete;
     ~ConsoleTraces() { flush(); }
@@ -61,9 +63,9 @@ public:
         }
         if (SIZE - used_ < LONGEST_TRACE_TEXT)
             flush();
-        TraceCursor cursor{bytes_ + used_};
+        TraceCursor cursor{bytes_.get() + used_};
         writeTraceText(cursor, trace, lineNumber);
-        used_ = static_cast<std::size_t>(cursor.at - bytes_);
+        used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
     }
     // Text for standard output made ahead, as TraceText makes it.
     void writeText(std::string_view text) {
@@ -73,7 +75,7 @@ public:
     }
     void flush() {
         if (used_ > 0)
-            console_.output.write({bytes_, used_});
+            console_.output.write({bytes_.get(), used_});
         used_ = 0;
     }
 
@@ -81,8 +83,8 @@ private:
     static constexpr std::size_t SIZE = 32 * 1024;
 
     Console& console_;
+    std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
-    char bytes_[SIZE];
 };
 
 // One trace kept, with its line counted from the first line of the lines classified,
