@@ -19,8 +19,10 @@ namespace zemlo {
 // (TraceLog), or text made ahead for later (TraceText). Each asks traceStream where a trace
 // belongs and writeTraceText what it says.
 
-// Builds a trace's text in room made for it beforehand, LONGEST_TRACE_TEXT bytes. A local
-// of its own, so that its position stays in a register while the bytes are stored.
+// Builds a trace's text in room made for it beforehand, LONGEST_TRACE_TEXT bytes, each line
+// ending in CR LF as the console writes it, so that the text needs no translating on its
+// way out. A local of its own, so that its position stays in a register while the bytes
+// are stored.
 struct TraceCursor {
     char* at;
 
@@ -37,7 +39,7 @@ struct TraceCursor {
         at = writeDecimal(at, static_cast<std::uint64_t>(value));
         return *this;
     }
-    TraceCursor& lineEnd() { return byte('\n'); }
+    TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
 };
 
 // Every trace written to the console in the order it comes. The lines for standard output
@@ -67,15 +69,15 @@ public:
         writeTraceText(cursor, trace, lineNumber);
         used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
     }
-    // Text for standard output made ahead, as TraceText makes it.
+    // Text for standard output made ahead, as TraceText makes it: CR LF line ends.
     void writeText(std::string_view text) {
         flush();
         if (!text.empty())
-            console_.output.write(text);
+            console_.output.writeTranslated(text);
     }
     void flush() {
         if (used_ > 0)
-            console_.output.write({bytes_.get(), used_});
+            console_.output.writeTranslated({bytes_.get(), used_});
         used_ = 0;
     }
 
@@ -96,10 +98,10 @@ struct KeptTrace {
 static_assert(std::is_trivially_default_constructible_v<KeptTrace>);
 
 // The traces of some lines, kept in place of being written; room for CAPACITY of them,
-// allocated once.
+// allocated once: the traces of a 64 KiB chunk of lines of 4 bytes or more.
 class TraceLog final : public TraceSink {
 public:
-    static constexpr std::size_t CAPACITY = 8192;
+    static constexpr std::size_t CAPACITY = 16384;
 
     TraceLog() : kept_(std::make_unique_for_overwrite<KeptTrace[]>(CAPACITY)) {}
 
@@ -140,9 +142,9 @@ void replay(std::span<const KeptTrace> kept, std::int64_t firstLine, Sink& sink)
         sink.write(one.trace, offset + one.line);
 }
 
-// The text that some traces for standard output come to, made ahead in a buffer of a
-// fixed size, allocated once. It is complete when every trace fitted and none of them was
-// a message, which goes to standard error and so cannot wait in the text.
+// The text that some traces for standard output come to, with CR LF line ends, made ahead
+// in a buffer of a fixed size, allocated once. It is complete when every trace fitted and none of
+// them was a message, which goes to standard error and so cannot wait in the text.
 class TraceText final : public TraceSink {
 public:
     explicit TraceText(std::size_t capacity)

@@ -38,7 +38,8 @@ enum class TraceStream : std::uint8_t { Output, Error };
 namespace trace_text {
 
 // What the end of a C-family block comment writes: two lines, always these.
-inline constexpr std::string_view BLOCK_END = "$$$\n@@@\n";
+inline constexpr std::string_view BLOCK_END_FIRST = "$$$";
+inline constexpr std::string_view BLOCK_END_SECOND = "@@@";
 inline constexpr std::string_view SEMICOLON = ";find in pos=";
 inline constexpr std::string_view SEMICOLON_LINE = "lRead=";
 inline constexpr std::string_view OPENING = "BlckCmntSymb=";
@@ -50,12 +51,13 @@ inline constexpr std::string_view NESTING_ERROR_END = "enclosed block comment ar
 } // namespace trace_text
 
 // The most bytes that writing one trace's text may touch, a line number of up to 20 digits
-// included: the sinks that make text in room of their own make this much first.
+// and a line end of CR LF included: the sinks that make text in room of their own make
+// this much first.
 inline constexpr std::size_t LONGEST_TRACE_TEXT = 80;
 static_assert(LONGEST_TRACE_TEXT >=
-              trace_text::ERROR_START.size() + 20 + trace_text::NESTING_ERROR_END.size() + 1);
+              trace_text::ERROR_START.size() + 20 + trace_text::NESTING_ERROR_END.size() + 2);
 static_assert(LONGEST_TRACE_TEXT >=
-              trace_text::SEMICOLON.size() + 5 + trace_text::SEMICOLON_LINE.size() + 20 + 1);
+              trace_text::SEMICOLON.size() + 5 + trace_text::SEMICOLON_LINE.size() + 20 + 2);
 
 // Appends the trace's text, whole lines, to text (a LineBuilder, or anything with its text,
 // byte, number and lineEnd) and returns the stream that the text belongs on: traces go to
@@ -65,7 +67,7 @@ constexpr TraceStream writeTraceText(Text& text, const Trace& trace, std::int64_
     using namespace trace_text;
     switch (trace.kind) {
     case Trace::Kind::BlockEnded:
-        text.text(BLOCK_END);
+        text.text(BLOCK_END_FIRST).lineEnd().text(BLOCK_END_SECOND).lineEnd();
         return TraceStream::Output;
     case Trace::Kind::SemicolonFound:
         text.text(SEMICOLON).number(trace.position).text(SEMICOLON_LINE).number(lineNumber);

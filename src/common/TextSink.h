@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace zemlo {
@@ -9,6 +10,9 @@ namespace zemlo {
 class TextSink {
 public:
     virtual void write(std::string_view text) = 0;
+    // Text whose lines end in CR LF already, as the console and the log write them: a
+    // stream that writes them so takes it as it is. Elsewhere each CR LF is a '\n' again.
+    virtual void writeTranslated(std::string_view text);
     // Sends on at once whatever the sink still holds; one that holds nothing has nothing to
     // do.
     virtual void flush() {}
@@ -16,6 +20,19 @@ public:
 protected:
     ~TextSink() = default;
 };
+
+inline void TextSink::writeTranslated(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find("\r\n");
+        if (lineEnd == std::string_view::npos) {
+            write(text);
+            return;
+        }
+        write(text.substr(0, lineEnd));
+        write("\n");
+        text.remove_prefix(lineEnd + 2);
+    }
+}
 
 // The two console streams, handed to every unit that writes traces or messages.
 struct Console {

@@ -30,6 +30,32 @@ void TextOutput::write(std::string_view text) {
         text, [this](std::string_view piece) { put(piece); }, [this] { flush(); });
 }
 
+void TextOutput::writeTranslated(std::string_view text) {
+    if (flushedFirst_ != nullptr)
+        flushedFirst_->flush();
+    if (policy_ == FlushPolicy::WhenFull) {
+        // Whole lines too many for the buffer go out as they are, after what it holds.
+        if (text.size() >= CAPACITY / 2 && text.back() == '\n' &&
+            (used_ == 0 || buffer_[used_ - 1] == '\n')) {
+            flush();
+            writeOut(text);
+            return;
+        }
+        put(text);
+        return;
+    }
+    while (!text.empty()) {
+        const std::size_t lineFeed = text.find('\n');
+        if (lineFeed == std::string_view::npos) {
+            put(text);
+            return;
+        }
+        put(text.substr(0, lineFeed + 1));
+        flush();
+        text.remove_prefix(lineFeed + 1);
+    }
+}
+
 void TextOutput::putTranslated(std::string_view text) {
     while (!text.empty()) {
         if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
@@ -77,9 +103,13 @@ void TextOutput::makeRoom(std::size_t needed) {
 
 void TextOutput::writeOut(std::size_t size) {
     used_ = 0;
-    if (failed_ || size == 0)
+    writeOut(std::string_view(buffer_, size));
+}
+
+void TextOutput::writeOut(std::string_view bytes) {
+    if (failed_ || bytes.empty())
         return;
-    if (!system::writeAll(fileDescriptor_, {buffer_, size}))
+    if (!system::writeAll(fileDescriptor_, bytes))
         failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
 }
 

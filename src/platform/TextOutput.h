@@ -30,6 +30,7 @@ public:
     ~TextOutput();
 
     void write(std::string_view text) override;
+    void writeTranslated(std::string_view text) override;
     void flush() override;
 
     // Every line at once on a terminal, in blocks elsewhere.
@@ -40,6 +41,7 @@ private:
     void putTranslated(std::string_view text);
     void makeRoom(std::size_t needed);
     void writeOut(std::size_t size);
+    void writeOut(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
     static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full

@@ -159,6 +159,23 @@ void expectLargeAssemblerRunAsLineByLine(bool strayDelimiters) {
                 logEntry("large.asm", counts) + logEntry("large.asm", counts));
 }
 
+TEST(Stress, LargeAssemblerFileTracedOnEveryLine) {
+    // Every line has a trace, so the text a chunk's traces come to is larger than an output
+    // block and goes out as it was made.
+    constexpr std::int64_t LINES = 400000;
+    const CaseFolder folder;
+    writeRepeated(folder.pathOf("dense.asm"), "mov ax, 1 ; set\n", LINES);
+    const RunResult result = runZemlo({"dense.asm"}, folder.path());
+    std::string expected = BANNER;
+    for (std::int64_t line = 1; line <= LINES; ++line)
+        expected += ";find in pos=10lRead=" + std::to_string(line) + "\r\n";
+    const Counts counts{.checked = LINES}; // a ";" after code is in no class
+    EXPECT_EQ(result.status, 0);
+    expectBytes("standard output", result.out, expected + consoleSummary(counts));
+    expectBytes("standard error", result.err, "");
+    expectBytes("log", folder.read("dense.log").value_or(""), logEntry("dense.asm", counts));
+}
+
 TEST(Stress, LargeAssemblerFileTracesAsLineByLine) {
     expectLargeAssemblerRunAsLineByLine(false);
 }

@@ -26,6 +26,8 @@ const std::vector<TraceCase> EVERY_KIND = {
     {{Trace::Kind::BlockEnded, 0, 0}, "out:$$$\nout:@@@\n"},
     {{Trace::Kind::SemicolonFound, 0, 1022}, "out:;find in pos=1022lRead=123456789012\n"},
     {{Trace::Kind::BlockOpened, '~', 0}, "out:BlckCmntSymb=~\n"},
+    // A CR that the line held stays in the text, just before its line end.
+    {{Trace::Kind::BlockOpened, '\r', 0}, "out:BlckCmntSymb=\r\n"},
     {{Trace::Kind::DelimiterFound, '@', 0}, "out:find BlckCmntSymb=@\n"},
     {{Trace::Kind::NestedDirective, 0, 0},
      "err:Error:  in 123456789012enclosed block comment are not supposed\n"},
@@ -86,7 +88,7 @@ TEST(ConsoleTraces, KeepsTheOrderOfBothStreams) {
         traces.write({Trace::Kind::BlockOpened, '!', 0}, 1);
         traces.write({Trace::Kind::StrayDelimiter, 0, 0}, 2);
         traces.write({Trace::Kind::DelimiterFound, '!', 0}, 3);
-        traces.writeText("made ahead\n");
+        traces.writeText("made ahead\r\n");
         traces.write({Trace::Kind::SemicolonFound, 0, 0}, 4);
     });
     EXPECT_EQ(transcript.lines(),
