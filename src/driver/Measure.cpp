@@ -32,8 +32,11 @@ void measureLineByLine(InputFile& input, LineCounters& counters, Console& consol
     ClassifierState state;
     ConsoleTraces traces(console);
     const auto classify = Syntax::classifying(counters, state, traces);
-    TextModeLines lines(Syntax::KEY_BYTE);
+    // The syntax's own index, as the chunks of a large file get it, so that most lines are
+    // looked at without a scan; made for the delimiter in force as each block is read.
+    TextModeLines lines(Syntax::makeIndex(INPUT_BLOCK_SIZE));
     while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
+        Syntax::prepareIndex(lines.index(), Syntax::hintOf(state));
         const bool more = lines.feed({block.get(), size}, classify);
         traces.flush(); // no trace waits for longer than a read: the input may be a slow pipe
         if (!more)

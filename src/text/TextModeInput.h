@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace zemlo {
 
@@ -30,6 +31,12 @@ namespace zemlo {
 class TextModeLines {
 public:
     explicit TextModeLines(char keyByte) : index_(keyByte) {}
+    // With an index of the caller's making, which may mark more than the key byte.
+    explicit TextModeLines(ByteIndex index) : index_(std::move(index)) {}
+
+    // The index that the next feed builds for its block: a caller may choose its second
+    // key byte before each feed.
+    ByteIndex& index() { return index_; }
 
     // Hands the pieces completed by block to onPiece. Returns false once a 0x1A byte has
     // ended the input: the rest of the block and later blocks are not looked at. Call
