@@ -11,6 +11,7 @@ namespace zemlo {
 class DiscardingSink final : public TextSink {
 public:
     void write(std::string_view) override {}
+    void writeTranslated(std::string_view) override {}
 };
 
 // Counts the lines written to it, such as the messages zemlo would show for a file.
@@ -19,6 +20,8 @@ public:
     void write(std::string_view text) override {
         lines_ += std::count(text.begin(), text.end(), '\n');
     }
+    void writeTranslated(std::string_view text) override { write(text); } // LF ends lines
+
     std::int64_t lines() const { return lines_; }
 
 private:
