@@ -26,16 +26,28 @@ constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
 constexpr std::size_t MOST_WORKERS = 8;
 constexpr std::size_t CHUNKS_AHEAD = 4;
 
+// A small file needs no larger block than itself, nor its index more room, so that many
+// small files measured at once, as a tree is, take little memory. Anything else gets the
+// whole block; a file that grows while it is read is read in more blocks.
+std::size_t blockSizeFor(const InputFile& input) {
+    constexpr std::size_t LEAST_BLOCK_SIZE = 4096;
+    const std::optional<std::uint64_t> size = input.regularFileSize();
+    if (!size || *size >= INPUT_BLOCK_SIZE)
+        return INPUT_BLOCK_SIZE;
+    return *size < LEAST_BLOCK_SIZE ? LEAST_BLOCK_SIZE : static_cast<std::size_t>(*size);
+}
+
 template <class Syntax>
 void measureLineByLine(InputFile& input, LineCounters& counters, Console& console) {
-    const auto block = std::make_unique_for_overwrite<char[]>(INPUT_BLOCK_SIZE);
+    const std::size_t blockSize = blockSizeFor(input);
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     ClassifierState state;
     ConsoleTraces traces(console);
     const auto classify = Syntax::classifying(counters, state, traces);
     // The syntax's own index, as the chunks of a large file get it, so that most lines are
     // looked at without a scan; made for the delimiter in force as each block is read.
-    TextModeLines lines(Syntax::makeIndex(INPUT_BLOCK_SIZE));
-    while (const std::size_t size = input.read(block.get(), INPUT_BLOCK_SIZE)) {
+    TextModeLines lines(Syntax::makeIndex(blockSize));
+    while (const std::size_t size = input.read(block.get(), blockSize)) {
         Syntax::prepareIndex(lines.index(), Syntax::hintOf(state));
         const bool more = lines.feed({block.get(), size}, classify);
         traces.flush(); // no trace waits for longer than a read: the input may be a slow pipe
