@@ -8,6 +8,8 @@
 #include "platform/System.h"
 #include "text/TextModeInput.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace zemlo {
@@ -17,14 +19,22 @@ namespace {
 constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
 // Large files are read and classified on several threads; small ones would only
-// pay for starting them. The run's own thread mostly waits for the workers, so there are as
+// pay for starting them. Every chunk changes hands twice between the threads, and on a busy
+// or virtual machine each wake-up costs the run's thread several microseconds, so chunks
+// are large: 128 KiB. The run's own thread mostly waits for the workers, so there are as
 // many of them as processors, up to eight, which keep up with the page cache and with the
 // run writing the traces. A few chunks more than workers let the reading run ahead of a
-// worker that is held up, and memory stays well under 4 MiB.
-constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+// worker that is held up. A chunk of assembler keeps the text of its traces too, so fewer
+// of them are held and memory stays under 4 MiB for either syntax.
+constexpr std::size_t CHUNK_SIZE = 128 * 1024;
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t MOST_WORKERS = 8;
-constexpr std::size_t CHUNKS_AHEAD = 4;
+
+struct ChunkPlan {
+    std::size_t mostWorkers;
+    std::size_t chunksAhead;
+};
+template <class Syntax> constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .chunksAhead = 4};
+template <> constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{.mostWorkers = 6, .chunksAhead = 1};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
 // small files measured at once, as a tree is, take little memory. Anything else gets the
@@ -58,23 +68,23 @@ void measureLineByLine(InputFile& input, LineCounters& counters, Console& consol
 }
 
 // How to read the input on several threads, when that is worth it.
+template <class Syntax>
 std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
                                                     std::size_t mostThreads) {
-    if (mostThreads < 2)
-        return std::nullopt;
-    const std::size_t available = system::availableProcessors();
-    const std::size_t processors = mostThreads < available ? mostThreads : available;
+    constexpr ChunkPlan plan = CHUNK_PLAN<Syntax>;
+    const std::size_t processors = std::min(mostThreads, system::availableProcessors());
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
-    const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
-    return ParallelSettings{{CHUNK_SIZE, workers + CHUNKS_AHEAD}, workers};
+    const std::size_t workers = std::min(processors, plan.mostWorkers);
+    return ParallelSettings{{CHUNK_SIZE, workers + plan.chunksAhead}, workers};
 }
 
 template <class Syntax>
 void measureIn(InputFile& input, LineCounters& counters, Console& console,
                std::size_t mostThreads) {
-    if (const std::optional<ParallelSettings> parallel = parallelSettingsFor(input, mostThreads);
+    if (const std::optional<ParallelSettings> parallel =
+            parallelSettingsFor<Syntax>(input, mostThreads);
         parallel && measureInParallel<Syntax>(input, *parallel, counters, console))
         return;
     measureLineByLine<Syntax>(input, counters, console);
@@ -83,7 +93,7 @@ void measureIn(InputFile& input, LineCounters& counters, Console& console,
 } // namespace
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
-    measure(input, mode, counters, console, MOST_WORKERS);
+    measure(input, mode, counters, console, std::numeric_limits<std::size_t>::max());
 }
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,

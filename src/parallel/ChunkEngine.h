@@ -58,9 +58,9 @@ static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::m
 // chunk's first whole line, as it has when every line before it was a whole line.
 template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
-    // Room for the text of a chunk where nearly every line is traced: 64 KiB of lines of 7
-    // bytes come to about 144 KiB of it. Memory is touched only as far as the text goes.
-    static constexpr std::size_t TEXT_CAPACITY = 192 * 1024;
+    // Room for the text of a chunk where nearly every line is traced: 128 KiB of lines of 7
+    // bytes come to about 288 KiB of it. Memory is touched only as far as the text goes.
+    static constexpr std::size_t TEXT_CAPACITY = 384 * 1024;
 
     bool classifiedAhead = false;
     ChunkLines lines;

@@ -171,9 +171,11 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
 // More traces than a chunk keeps: the chunk is read line by line instead.
 TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
     std::string text;
-    for (std::size_t line = 0; line < 3 * TraceLog::CAPACITY; ++line)
+    // The largest chunk holds a trace for every other line of 2 bytes: twice what is kept.
+    static_assert(ByteIndex::MAX_BLOCK_SIZE / 4 > TraceLog::CAPACITY);
+    for (std::size_t line = 0; line < 8 * TraceLog::CAPACITY; ++line)
         text += line % 2 == 0 ? ";\n" : "x\n";
-    expectAssemblerSameAsLineByLine(text, 64 * 1024, 2);
+    expectAssemblerSameAsLineByLine(text, ByteIndex::MAX_BLOCK_SIZE, 2);
     expectAssemblerSameAsLineByLine(text, 1000, 2);
 }
 
