@@ -24,7 +24,8 @@ void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome
 } // namespace
 
 // What a line holds is looked at once for both while they have the same delimiter in
-// force, as they mostly do.
+// force, as they mostly do. While the index finds the lines that hold "comment" or either
+// delimiter, the lines between are tallied once for both; they leave the notes as they are.
 void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
                                             std::array<Outcome, 2>& outcomes) {
     for (Outcome& outcome : outcomes)
@@ -32,6 +33,22 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
     Outcome& fromOutside = outcomes[0];
     Outcome& fromInside = outcomes[1];
     for (std::size_t next = lines.from; next < lines.to;) {
+        if (assembler_lines::indexFindsDecidingLines(lines.index,
+                                                     fromOutside.state.blockDelimiter) &&
+            assembler_lines::indexFindsDecidingLines(lines.index,
+                                                     fromInside.state.blockDelimiter)) {
+            const std::size_t end = assembler_lines::endOfPlainLines(lines, next);
+            // Both have counted the same lines so far, so the traces' lines agree too.
+            const std::size_t keptBefore = fromOutside.log.kept().size();
+            const PlainAssemblerLines plain = tallyPlainAssemblerLines(
+                lines, next, end, fromOutside.counters.checkedLines, fromOutside.log);
+            plain.addTo(fromOutside.counters, fromOutside.state);
+            plain.addTo(fromInside.counters, fromInside.state);
+            fromInside.log.append(fromOutside.log, keptBefore);
+            next = end;
+            if (next == lines.to)
+                return;
+        }
         const std::size_t start = next;
         const Line text = lines.lineAt(start, next);
         const char delimiter = fromOutside.state.blockDelimiter;
