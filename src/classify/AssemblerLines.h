@@ -7,9 +7,11 @@
 #include "text/ByteIndex.h"
 #include "text/Line.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zemlo {
 
@@ -19,8 +21,8 @@ namespace zemlo {
 // stands, the blanks before it and whether a byte follows it; a line without ";" is
 // commented inside a block and a program line outside. None of them opens or closes a
 // block, so a run of them comes to the same from either side of one, but for the lines of
-// the last kind. The index marks where "comment" may begin and the delimiter it was built
-// for; the lines that hold either go through classifyAssemblerLine.
+// the last kind. The lines that may hold "comment", which the index finds, or the
+// delimiter go through classifyAssemblerLine.
 
 // What a run of such lines comes to.
 struct PlainAssemblerLines {
@@ -40,21 +42,48 @@ struct PlainAssemblerLines {
 
 namespace assembler_lines {
 
-// Whether the index finds every line that may hold "comment" or the delimiter.
-inline bool indexFindsDecidingLines(const ByteIndex& index, char delimiter) {
-    return index.marksPair(assembler_syntax::DIRECTIVE[0], assembler_syntax::DIRECTIVE[1]) &&
-           index.marks(delimiter);
-}
+// Where the lines that may decide a block begin: those that may hold "comment", which the
+// index marks, and those with the delimiter in force. The index marks the delimiter it was
+// built for; another one, named since, is scanned for, and where it stands is kept, since
+// it is looked for again from further on until a line holds it.
+class DecidingLines {
+public:
+    explicit DecidingLines(const WholeLines& lines) : lines_(lines) {}
 
-// The start of the first line from `from` on that may hold "comment" or the delimiter, or
-// the end of the lines.
-inline std::size_t endOfPlainLines(const WholeLines& lines, std::size_t from) {
-    const std::size_t found = lines.index.firstPairOrSecondKeyByte(from, lines.to);
-    if (found == ByteIndex::NPOS)
-        return lines.to;
-    const std::size_t lineFeed = lines.index.lastLineFeed(from, found);
-    return lineFeed == ByteIndex::NPOS ? from : lineFeed + 1;
-}
+    // Whether the index marks where "comment" may begin.
+    bool found() const {
+        return lines_.index.marksPair(assembler_syntax::DIRECTIVE[0],
+                                      assembler_syntax::DIRECTIVE[1]);
+    }
+    // The start of the first line from `from`, which begins a line, on that may hold
+    // "comment" or delimiter; the end of the lines when none does.
+    std::size_t next(std::size_t from, char delimiter) {
+        const std::size_t word = lines_.index.firstPair(from, lines_.to);
+        const std::size_t stop = std::min(word, firstDelimiter(from, delimiter));
+        if (stop == ByteIndex::NPOS)
+            return lines_.to;
+        const std::size_t lineFeed = lines_.index.lastLineFeed(from, stop);
+        return lineFeed == ByteIndex::NPOS ? from : lineFeed + 1;
+    }
+
+private:
+    std::size_t firstDelimiter(std::size_t from, char delimiter) {
+        if (lines_.index.marks(delimiter))
+            return lines_.index.firstMarked(delimiter, from, lines_.to);
+        if (!scanned_ || delimiter != scannedFor_ || (found_ != ByteIndex::NPOS && found_ < from)) {
+            const std::size_t at = lines_.block.substr(from, lines_.to - from).find(delimiter);
+            found_ = at == std::string_view::npos ? ByteIndex::NPOS : from + at;
+            scannedFor_ = delimiter;
+            scanned_ = true;
+        }
+        return found_;
+    }
+
+    const WholeLines& lines_;
+    bool scanned_ = false;
+    char scannedFor_ = 0;
+    std::size_t found_ = 0; // of scannedFor_, in the lines scanned
+};
 
 // The lines of [from, to) of length 0: lines of blanks only whose bytes are at most the CR
 // that reading drops. from begins a line.
@@ -89,9 +118,12 @@ requires std::derived_from<Traces, TraceSink>
         const std::size_t semicolon = index.firstKeyByte(at, to);
         if (semicolon == ByteIndex::NPOS)
             return tally;
-        const std::size_t lineFeedBefore = index.lastLineFeed(at, semicolon);
-        const std::size_t lineStart = lineFeedBefore == ByteIndex::NPOS ? at : lineFeedBefore + 1;
-        lineNumber += static_cast<std::int64_t>(index.countLineFeeds(at, lineStart)) + 1;
+        // Mostly the ";" stands in the line at `at` or the next.
+        const std::size_t linesBetween = index.countLineFeeds(at, semicolon);
+        const std::size_t lineStart = linesBetween == 0   ? at
+                                      : linesBetween == 1 ? index.firstLineFeed(at, semicolon) + 1
+                                                          : index.lastLineFeed(at, semicolon) + 1;
+        lineNumber += static_cast<std::int64_t>(linesBetween) + 1;
         const std::size_t lineFeed = index.firstLineFeed(semicolon, to);
         // The ";" is no CR, so a CR before the line feed lies after it.
         const std::size_t textEnd =
@@ -114,9 +146,10 @@ template <class Traces>
 requires std::derived_from<Traces, TraceSink>
 void classifyAssemblerLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
                             Traces& traces) {
+    assembler_lines::DecidingLines decidingLines(lines);
     for (std::size_t start = lines.from; start < lines.to;) {
-        if (assembler_lines::indexFindsDecidingLines(lines.index, state.blockDelimiter)) {
-            const std::size_t end = assembler_lines::endOfPlainLines(lines, start);
+        if (decidingLines.found()) {
+            const std::size_t end = decidingLines.next(start, state.blockDelimiter);
             tallyPlainAssemblerLines(lines, start, end, counters.checkedLines, traces)
                 .addTo(counters, state);
             start = end;

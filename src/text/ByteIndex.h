@@ -88,9 +88,9 @@ public:
     std::size_t firstNonBlank(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
     }
-    // For an index made with a pair: where the pair begins or the one more byte stands.
-    std::size_t firstPairOrSecondKeyByte(std::size_t from, std::size_t to) const {
-        return firstSet(from, to, [this](std::size_t w) { return pairs_[w] | secondKeyBytes_[w]; });
+    // For an index made with a pair: where the pair begins.
+    std::size_t firstPair(std::size_t from, std::size_t to) const {
+        return firstSet(from, to, [this](std::size_t w) { return pairs_[w]; });
     }
     // The line feed of a line that holds blanks only.
     std::size_t firstBlankLine(std::size_t from, std::size_t to) const {
