@@ -8,6 +8,7 @@
 #include "text/Line.h"
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -85,19 +86,99 @@ private:
     std::size_t found_ = 0; // of scannedFor_, in the lines scanned
 };
 
-// The lines of [from, to) of length 0: lines of blanks only whose bytes are at most the CR
-// that reading drops. from begins a line.
-inline std::int64_t countEmptyLines(const WholeLines& lines, std::size_t from, std::size_t to) {
-    const auto beginsLine = [&](std::size_t at) {
-        return at == from || lines.block[at - 1] == '\n';
-    };
-    std::int64_t empty = 0;
-    for (std::size_t lineFeed = lines.index.firstBlankLine(from, to); lineFeed != ByteIndex::NPOS;
-         lineFeed = lines.index.firstBlankLine(lineFeed + 1, to))
-        if (beginsLine(lineFeed) || (lines.block[lineFeed - 1] == '\r' && beginsLine(lineFeed - 1)))
-            ++empty;
-    return empty;
+// Whether the text of the line goes on after position, which holds no line end: the line
+// feed does not follow, nor a CR that reading drops before it.
+inline bool textFollows(std::string_view block, std::size_t position) {
+    const char next = block[position + 1];
+    return next != '\n' && !(next == '\r' && block[position + 2] == '\n');
 }
+
+// The lines of a run, a word of the index at a time: which of them end in the word, begin in
+// it and find their first ";" in it. The first stop of a line, its first ";" or else its
+// line feed, is where a carry started at the line's start stops when the line starts are
+// added to the bytes that are no stop, as in the index's own first events:
+//
+//     bytes              a ; b ; | | c |
+//     stops              0 1 0 1 1 1 0 1
+//     starts             1 0 0 0 0 1 1 0   the run's start, and after each "|"
+//     not stops + starts 0 1 1 0 0 1 0 1   each carry stops at its line's first stop
+//     & stops            0 1 0 0 0 1 0 1   the first ";", and the "|" of the lines without
+//
+// A carry out of bit 63 goes on into the next word, as does a start after a line feed in
+// bit 63.
+class LineWalk {
+public:
+    struct Word {
+        std::size_t position = 0; // of bit 0
+        std::uint64_t lineFeeds = 0;
+        std::uint64_t starts = 0;
+        std::uint64_t firstSemicolons = 0;
+        std::uint64_t firstEvents = 0;
+        std::uint64_t oneByteLineEnds = 0; // the line feeds of lines of one byte
+    };
+
+    LineWalk(const ByteIndex& index, std::size_t from, std::size_t to)
+        : index_(index), from_(from), to_(to), nextWord_(from / 64), lineStart_(from) {}
+
+    // Moves on to the next word of the run; false after its last.
+    bool next() {
+        if (from_ >= to_ || nextWord_ > (to_ - 1) / 64)
+            return false;
+        if (nextWord_ > from_ / 64) {
+            lineStart_ = lineStartOf(63);
+            linesBefore_ += std::popcount(word_.lineFeeds);
+        }
+        const std::size_t w = nextWord_++;
+        std::uint64_t inRange = ~std::uint64_t{0};
+        std::uint64_t runStart = 0;
+        if (w == from_ / 64) {
+            inRange <<= from_ % 64;
+            runStart = std::uint64_t{1} << (from_ % 64);
+        }
+        if (w == (to_ - 1) / 64 && to_ % 64 != 0)
+            inRange &= ~(~std::uint64_t{0} << (to_ % 64));
+        const ByteIndex::LineBits bits = index_.lineBitsAt(w);
+        const std::uint64_t startAtLastBit = word_.starts >> 63;
+        word_.position = 64 * w;
+        word_.lineFeeds = bits.lineFeeds & inRange;
+        word_.starts = ((word_.lineFeeds << 1) | startAtNextWord_ | runStart) & inRange;
+        startAtNextWord_ = word_.lineFeeds >> 63;
+        const std::uint64_t semicolons = bits.keyBytes & inRange;
+        const std::uint64_t stops = semicolons | word_.lineFeeds;
+        const std::uint64_t sum = ~stops + word_.starts;
+        const std::uint64_t withCarry = sum + carry_;
+        carry_ = (sum < word_.starts || withCarry < carry_) ? 1 : 0;
+        word_.firstSemicolons = withCarry & semicolons;
+        word_.firstEvents = bits.firstEvents;
+        word_.oneByteLineEnds = word_.lineFeeds & ((word_.starts << 1) | startAtLastBit);
+        return true;
+    }
+
+    const Word& word() const { return word_; }
+    // Where the line that holds bit of the word begins.
+    std::size_t lineStartOf(unsigned bit) const {
+        const std::uint64_t startsUpTo = word_.starts & (~std::uint64_t{0} >> (63 - bit));
+        if (startsUpTo == 0)
+            return lineStart_;
+        return word_.position + 63 - static_cast<std::size_t>(std::countl_zero(startsUpTo));
+    }
+    // How many lines of the run end before bit of the word.
+    std::int64_t linesEndedBefore(unsigned bit) const {
+        const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+        return linesBefore_ + std::popcount(word_.lineFeeds & below);
+    }
+
+private:
+    const ByteIndex& index_;
+    std::size_t from_;
+    std::size_t to_;
+    std::size_t nextWord_;
+    Word word_;
+    std::uint64_t startAtNextWord_ = 0;
+    std::uint64_t carry_ = 0;      // a line goes on into the next word without a stop yet
+    std::size_t lineStart_;        // of the line that goes on into the word
+    std::int64_t linesBefore_ = 0; // that ended before the word
+};
 
 } // namespace assembler_lines
 
@@ -109,35 +190,33 @@ requires std::derived_from<Traces, TraceSink>
     PlainAssemblerLines tallyPlainAssemblerLines(const WholeLines& lines, std::size_t from,
                                                  std::size_t to, std::int64_t linesBefore,
                                                  Traces& traces) {
-    const ByteIndex& index = lines.index;
     PlainAssemblerLines tally;
-    tally.lines = static_cast<std::int64_t>(index.countLineFeeds(from, to));
-    tally.emptyLines = assembler_lines::countEmptyLines(lines, from, to);
-    std::int64_t lineNumber = linesBefore;
-    for (std::size_t at = from;;) { // at begins a line
-        const std::size_t semicolon = index.firstKeyByte(at, to);
-        if (semicolon == ByteIndex::NPOS)
-            return tally;
-        // Mostly the ";" stands in the line at `at` or the next.
-        const std::size_t linesBetween = index.countLineFeeds(at, semicolon);
-        const std::size_t lineStart = linesBetween == 0   ? at
-                                      : linesBetween == 1 ? index.firstLineFeed(at, semicolon) + 1
-                                                          : index.lastLineFeed(at, semicolon) + 1;
-        lineNumber += static_cast<std::int64_t>(linesBetween) + 1;
-        const std::size_t lineFeed = index.firstLineFeed(semicolon, to);
-        // The ";" is no CR, so a CR before the line feed lies after it.
-        const std::size_t textEnd =
-            lines.block[lineFeed - 1] == '\r' && lineFeed - 1 > semicolon ? lineFeed - 1 : lineFeed;
-        traces.write(
-            {Trace::Kind::SemicolonFound, 0, static_cast<std::uint16_t>(semicolon - lineStart)},
-            lineNumber);
-        ++tally.semicolonLines;
-        if (semicolon == lineStart ||
-            (semicolon + 1 < textEnd &&
-             index.firstNonBlank(lineStart, semicolon) == ByteIndex::NPOS))
-            ++tally.commentedBySemicolon;
-        at = lineFeed + 1;
+    assembler_lines::LineWalk walk(lines.index, from, to);
+    while (walk.next()) {
+        const assembler_lines::LineWalk::Word& word = walk.word();
+        tally.lines += std::popcount(word.lineFeeds);
+        // A line of length 0 is its line feed alone, or a CR that reading drops before it.
+        tally.emptyLines += std::popcount(word.lineFeeds & word.starts);
+        for (std::uint64_t rest = word.oneByteLineEnds; rest != 0; rest &= rest - 1)
+            if (lines.block[word.position + static_cast<std::size_t>(std::countr_zero(rest)) - 1] ==
+                '\r')
+                ++tally.emptyLines;
+        for (std::uint64_t rest = word.firstSemicolons; rest != 0; rest &= rest - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(rest));
+            const std::size_t semicolon = word.position + bit;
+            const std::size_t lineStart = walk.lineStartOf(bit);
+            traces.write(
+                {Trace::Kind::SemicolonFound, 0, static_cast<std::uint16_t>(semicolon - lineStart)},
+                linesBefore + walk.linesEndedBefore(bit) + 1);
+            ++tally.semicolonLines;
+            // Only blanks before the ";", which the index tells as the line's first event.
+            const bool leading = (word.firstEvents >> bit & 1) != 0;
+            if (semicolon == lineStart ||
+                (leading && assembler_lines::textFollows(lines.block, semicolon)))
+                ++tally.commentedBySemicolon;
+        }
     }
+    return tally;
 }
 
 // Counts each of the lines as checked and classifies it, as classifyAssemblerLine would one

@@ -92,15 +92,21 @@ public:
     std::size_t firstPair(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return pairs_[w]; });
     }
-    // The line feed of a line that holds blanks only.
-    std::size_t firstBlankLine(std::size_t from, std::size_t to) const {
-        return firstSet(from, to,
-                        [this](std::size_t w) { return firstEvents_[w] & lineFeeds_[w]; });
-    }
     // A line whose first non-blank byte is the key byte.
     std::size_t firstLeadingKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
     }
+    // The bits of the 64 positions from 64 * word on, for a caller that walks many lines a
+    // word at a time.
+    struct LineBits {
+        std::uint64_t lineFeeds;
+        std::uint64_t keyBytes;
+        std::uint64_t firstEvents;
+    };
+    LineBits lineBitsAt(std::size_t word) const {
+        return {lineFeeds_[word], keyBytes_[word], firstEvents_[word]};
+    }
+
     // The last line feed p with from <= p < to, or NPOS.
     std::size_t lastLineFeed(std::size_t from, std::size_t to) const;
 

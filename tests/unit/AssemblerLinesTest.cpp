@@ -49,6 +49,7 @@ TEST(ClassifyAssemblerLines, HandPickedRuns) {
         // Lines across the 64-byte words of the index.
         std::string(63, ' ') + ";x\n" + std::string(64, 'y') + ";\n" + std::string(130, ' ') +
             "\n" + std::string(62, '\t') + ";\n",
+        std::string(62, 'x') + "\n\r\n;\n", // an empty line with its CR and line feed in two words
         "comment @\n" + std::string(1500, 'x') + "@\n;\n",      // a line in pieces
         "comment @\nx\n@\n;\n\x1a;never read\n",                // 0x1A ends the input
         "comment @\n" + std::string("a\0@\n", 4) + "b\n@\n;\n", // a NUL hides the delimiter
