@@ -51,16 +51,16 @@ class DecidingLines {
 public:
     explicit DecidingLines(const WholeLines& lines) : lines_(lines) {}
 
-    // Whether the index marks where "comment" may begin.
-    bool found() const {
+    // Whether they can be told: the index marks where "comment" may begin.
+    bool available() const {
         return lines_.index.marksPair(assembler_syntax::DIRECTIVE[0],
                                       assembler_syntax::DIRECTIVE[1]);
     }
     // The start of the first line from `from`, which begins a line, on that may hold
     // "comment" or delimiter; the end of the lines when none does.
     std::size_t next(std::size_t from, char delimiter) {
-        const std::size_t word = lines_.index.firstPair(from, lines_.to);
-        const std::size_t stop = std::min(word, firstDelimiter(from, delimiter));
+        const std::size_t directive = lines_.index.firstPair(from, lines_.to);
+        const std::size_t stop = std::min(directive, firstDelimiter(from, delimiter));
         if (stop == ByteIndex::NPOS)
             return lines_.to;
         const std::size_t lineFeed = lines_.index.lastLineFeed(from, stop);
@@ -185,11 +185,10 @@ private:
 // Counts the lines of [from, to), which begins a line and holds neither "comment" nor the
 // delimiter in force, and writes the trace of each line with ";", its lines numbered on
 // from linesBefore.
-template <class Traces>
-requires std::derived_from<Traces, TraceSink>
-    PlainAssemblerLines tallyPlainAssemblerLines(const WholeLines& lines, std::size_t from,
-                                                 std::size_t to, std::int64_t linesBefore,
-                                                 Traces& traces) {
+template <std::derived_from<TraceSink> Traces>
+PlainAssemblerLines tallyPlainAssemblerLines(const WholeLines& lines, std::size_t from,
+                                             std::size_t to, std::int64_t linesBefore,
+                                             Traces& traces) {
     PlainAssemblerLines tally;
     assembler_lines::LineWalk walk(lines.index, from, to);
     while (walk.next()) {
@@ -227,7 +226,7 @@ void classifyAssemblerLines(const WholeLines& lines, LineCounters& counters, Cla
                             Traces& traces) {
     assembler_lines::DecidingLines decidingLines(lines);
     for (std::size_t start = lines.from; start < lines.to;) {
-        if (decidingLines.found()) {
+        if (decidingLines.available()) {
             const std::size_t end = decidingLines.next(start, state.blockDelimiter);
             tallyPlainAssemblerLines(lines, start, end, counters.checkedLines, traces)
                 .addTo(counters, state);

@@ -37,7 +37,7 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
     assembler_lines::DecidingLines decidingOutside(lines);
     assembler_lines::DecidingLines decidingInside(lines);
     for (std::size_t next = lines.from; next < lines.to;) {
-        if (decidingOutside.found()) {
+        if (decidingOutside.available()) {
             const std::size_t end =
                 std::min(decidingOutside.next(next, fromOutside.state.blockDelimiter),
                          decidingInside.next(next, fromInside.state.blockDelimiter));
