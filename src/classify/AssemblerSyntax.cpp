@@ -1,5 +1,7 @@
 #include "classify/AssemblerSyntax.h"
 
+#include <algorithm>
+
 namespace zemlo {
 namespace {
 
@@ -24,14 +26,32 @@ void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome
 } // namespace
 
 // What a line holds is looked at once for both while they have the same delimiter in
-// force, as they mostly do.
+// force, as they mostly do. The lines between those that may hold "comment" or either
+// delimiter are tallied once for both; they leave the notes as they are.
 void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
                                             std::array<Outcome, 2>& outcomes) {
     for (Outcome& outcome : outcomes)
         outcome.notes.until = lines.to;
     Outcome& fromOutside = outcomes[0];
     Outcome& fromInside = outcomes[1];
+    assembler_lines::DecidingLines decidingOutside(lines);
+    assembler_lines::DecidingLines decidingInside(lines);
     for (std::size_t next = lines.from; next < lines.to;) {
+        if (decidingOutside.available()) {
+            const std::size_t end =
+                std::min(decidingOutside.next(next, fromOutside.state.blockDelimiter),
+                         decidingInside.next(next, fromInside.state.blockDelimiter));
+            // Both have counted the same lines so far, so the traces' lines agree too.
+            const std::size_t keptBefore = fromOutside.log.kept().size();
+            const PlainAssemblerLines plain = tallyPlainAssemblerLines(
+                lines, next, end, fromOutside.counters.checkedLines, fromOutside.log);
+            plain.addTo(fromOutside.counters, fromOutside.state);
+            plain.addTo(fromInside.counters, fromInside.state);
+            fromInside.log.append(fromOutside.log, keptBefore);
+            next = end;
+            if (next == lines.to)
+                return;
+        }
         const std::size_t start = next;
         const Line text = lines.lineAt(start, next);
         const char delimiter = fromOutside.state.blockDelimiter;

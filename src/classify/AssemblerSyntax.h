@@ -1,8 +1,10 @@
 #pragma once
 
 #include "classify/AssemblerClassifier.h"
+#include "classify/AssemblerLines.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
+#include "common/Overloaded.h"
 #include "parallel/ChunkOutcome.h"
 #include "text/ByteIndex.h"
 #include "text/Line.h"
@@ -55,13 +57,17 @@ struct AssemblerSyntax {
         return after;
     }
 
-    // What the run hands the text-mode reader: each piece is counted and classified.
+    // What the run hands the text-mode reader: each piece it passes on is counted as
+    // checked and classified, and whole runs of lines are classified at once.
     template <class Traces>
     static auto classifying(LineCounters& counters, ClassifierState& state, Traces& traces) {
-        return [&](const Line& line) {
-            ++counters.checkedLines;
-            classifyAssemblerLine(line, counters, state, traces);
-        };
+        return Overloaded{[&](const Line& line) {
+                              ++counters.checkedLines;
+                              classifyAssemblerLine(line, counters, state, traces);
+                          },
+                          [&](const WholeLines& lines) {
+                              classifyAssemblerLines(lines, counters, state, traces);
+                          }};
     }
 };
 

@@ -88,10 +88,25 @@ public:
     std::size_t firstNonBlank(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
     }
+    // For an index made with a pair: where the pair begins.
+    std::size_t firstPair(std::size_t from, std::size_t to) const {
+        return firstSet(from, to, [this](std::size_t w) { return pairs_[w]; });
+    }
     // A line whose first non-blank byte is the key byte.
     std::size_t firstLeadingKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
     }
+    // The bits of the 64 positions from 64 * word on, for a caller that walks many lines a
+    // word at a time.
+    struct LineBits {
+        std::uint64_t lineFeeds;
+        std::uint64_t keyBytes;
+        std::uint64_t firstEvents;
+    };
+    LineBits lineBitsAt(std::size_t word) const {
+        return {lineFeeds_[word], keyBytes_[word], firstEvents_[word]};
+    }
+
     // The last line feed p with from <= p < to, or NPOS.
     std::size_t lastLineFeed(std::size_t from, std::size_t to) const;
 

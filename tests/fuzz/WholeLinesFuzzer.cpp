@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(inChunks->output == oneByOne.output);
     }
     const MeasuredAssembler assembler = measureAssembler(bytes, blockSize);
+    const MeasuredAssembler assemblerInRuns = measureAssemblerInWholeRuns(bytes, blockSize);
+    fuzz::require(assemblerInRuns.counters == assembler.counters);
+    fuzz::require(assemblerInRuns.state == assembler.state);
+    fuzz::require(assemblerInRuns.transcript == assembler.transcript);
     if (const auto inChunks = measureAssemblerInChunks(bytes, chunkSize, workers)) {
         fuzz::require(inChunks->counters == assembler.counters);
         fuzz::require(inChunks->transcript == assembler.transcript);

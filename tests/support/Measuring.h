@@ -89,28 +89,59 @@ inline std::optional<Measured> measureCFamilyInChunks(std::string_view bytes, st
     return measured;
 }
 
-// A run in either syntax: the counters, and the traces and messages in the order written.
+// A run in either syntax: the counters, the traces and messages in the order written, and
+// the state at the end where the run is read line by line.
 struct MeasuredAssembler {
     LineCounters counters;
     std::vector<std::string> transcript;
+    ClassifierState state;
 };
 
-// Line by line, as a run of Syntax reads a small file; the reader's blocks hold blockSize
-// bytes.
+// Line by line, each line on its own, from an index of the key byte alone; the reader's
+// blocks hold blockSize bytes.
 template <class Syntax>
 MeasuredAssembler measureLineByLine(std::string_view bytes, std::size_t blockSize) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
-    ClassifierState state;
     {
         ConsoleTraces traces(console);
-        const auto classify = Syntax::classifying(measured.counters, state, traces);
+        const auto classify = Syntax::classifying(measured.counters, measured.state, traces);
+        const auto oneLine = [&](const Line& line) { classify(line); };
         TextModeLines reader(Syntax::KEY_BYTE);
         for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-            if (!reader.feed(bytes.substr(at, blockSize), classify))
+            if (!reader.feed(bytes.substr(at, blockSize), oneLine))
                 break;
-        reader.finish(classify);
+        reader.finish(oneLine);
+    }
+    measured.transcript = transcript.lines();
+    return measured;
+}
+
+// As a run of Syntax reads a small file: from the syntax's own index, prepared for the
+// state before each block, and with whole runs of lines classified at once, or each line
+// on its own.
+template <class Syntax>
+MeasuredAssembler measureFromSyntaxIndex(std::string_view bytes, std::size_t blockSize,
+                                         Classifying classifying) {
+    MeasuredAssembler measured;
+    test::Transcript transcript;
+    Console console = transcript.console();
+    {
+        ConsoleTraces traces(console);
+        const auto manyLines = Syntax::classifying(measured.counters, measured.state, traces);
+        const auto oneLine = [&](const Line& line) { manyLines(line); };
+        TextModeLines reader(Syntax::makeIndex(blockSize));
+        for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+            Syntax::prepareIndex(reader.index(), Syntax::hintOf(measured.state));
+            const std::string_view block = bytes.substr(at, blockSize);
+            const bool more = classifying == Classifying::InWholeRuns
+                                  ? reader.feed(block, manyLines)
+                                  : reader.feed(block, oneLine);
+            if (!more)
+                break;
+        }
+        reader.finish(oneLine);
     }
     measured.transcript = transcript.lines();
     return measured;
@@ -133,6 +164,11 @@ std::optional<MeasuredAssembler> measureInChunks(std::string_view bytes, std::si
 
 inline MeasuredAssembler measureAssembler(std::string_view bytes, std::size_t blockSize) {
     return measureLineByLine<AssemblerSyntax>(bytes, blockSize);
+}
+
+inline MeasuredAssembler measureAssemblerInWholeRuns(std::string_view bytes,
+                                                     std::size_t blockSize) {
+    return measureFromSyntaxIndex<AssemblerSyntax>(bytes, blockSize, Classifying::InWholeRuns);
 }
 
 inline std::optional<MeasuredAssembler>

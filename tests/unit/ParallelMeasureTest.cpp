@@ -93,6 +93,17 @@ void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSi
     ASSERT_TRUE(inChunks.has_value());
     EXPECT_EQ(inChunks->counters, oneByOne.counters);
     EXPECT_EQ(inChunks->transcript, oneByOne.transcript);
+    // Read line by line as a small file is, with whole runs of lines classified at once.
+    const auto inRuns = testing_support::measureAssemblerInWholeRuns(bytes, chunkSize);
+    EXPECT_EQ(inRuns.counters, oneByOne.counters);
+    EXPECT_EQ(inRuns.transcript, oneByOne.transcript);
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string all;
+    for (std::size_t time = 0; time < times; ++time)
+        all += text;
+    return all;
 }
 
 TEST(MeasureAssemblerInParallel, ChunksCutAnywhere) {
@@ -108,6 +119,11 @@ TEST(MeasureAssemblerInParallel, ChunksCutAnywhere) {
         "comment @\nx\n@\n\x1a;never read\n",                    // 0x1A ends the input
         "comment @\n" + std::string("a\0@\n", 4) + "b\n@\n",     // a NUL hides the delimiter
         std::string(1100, ';') + "\n;" + std::string(1030, ' ') + "x\n",
+        // Runs of lines decided from the index, between lines that may open or close a block.
+        "; a\n  ; b\n  ;\nret;\n\n \nx\ncount\nco ; x\ncomment ~\n;~\nin ; block\n~\n;\n",
+        "x\r\n;\r\n  ;\r\n\r\n comment @\r\n\r\n; @\r\n @\r\n#\r\n",
+        // A block under the first delimiter, long enough that chunks begin inside it.
+        "comment\n" + repeated("; a\nx ; b\n\n  \n", 20) + "#\n; after\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
