@@ -19,40 +19,29 @@ FlushPolicy TextOutput::policyFor(int fileDescriptor) {
 }
 
 void TextOutput::write(std::string_view text) {
-    if (flushedFirst_ != nullptr)
-        flushedFirst_->flush();
-    if (policy_ == FlushPolicy::WhenFull) {
-        putTranslated(text);
-        return;
-    }
-    // EveryLine: each line goes out as soon as it ends.
-    translateLineEnds(
-        text, [this](std::string_view piece) { put(piece); }, [this] { flush(); });
+    putByPolicy(text, &TextOutput::putTranslated);
 }
 
 void TextOutput::writeTranslated(std::string_view text) {
+    putByPolicy(text, &TextOutput::put);
+}
+
+void TextOutput::putByPolicy(std::string_view text,
+                             void (TextOutput::*putPiece)(std::string_view)) {
     if (flushedFirst_ != nullptr)
         flushedFirst_->flush();
     if (policy_ == FlushPolicy::WhenFull) {
-        // Whole lines too many for the buffer go out as they are, after what it holds.
-        if (text.size() >= CAPACITY / 2 && text.back() == '\n' &&
-            (used_ == 0 || buffer_[used_ - 1] == '\n')) {
-            flush();
-            writeOut(text);
-            return;
-        }
-        put(text);
+        (this->*putPiece)(text);
         return;
     }
+    // EveryLine: each line goes out as soon as it ends.
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
-        if (lineFeed == std::string_view::npos) {
-            put(text);
-            return;
-        }
-        put(text.substr(0, lineFeed + 1));
-        flush();
-        text.remove_prefix(lineFeed + 1);
+        const std::size_t length = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+        (this->*putPiece)(text.substr(0, length));
+        if (lineFeed != std::string_view::npos)
+            flush();
+        text.remove_prefix(length);
     }
 }
 
@@ -68,6 +57,13 @@ void TextOutput::putTranslated(std::string_view text) {
 }
 
 void TextOutput::put(std::string_view bytes) {
+    // Whole lines too many for the buffer go out as they are, after what it holds.
+    if (bytes.size() >= CAPACITY / 2 && bytes.back() == '\n' &&
+        (used_ == 0 || buffer_[used_ - 1] == '\n')) {
+        flush();
+        writeOut(bytes);
+        return;
+    }
     while (!bytes.empty()) {
         if (used_ == CAPACITY)
             makeRoom(1);
@@ -80,7 +76,9 @@ void TextOutput::put(std::string_view bytes) {
 }
 
 void TextOutput::flush() {
-    writeOut(used_);
+    const std::size_t size = used_;
+    used_ = 0;
+    writeOut({buffer_, size});
 }
 
 // Writes the buffer out up to its last line end and keeps the unfinished line after it,
@@ -96,14 +94,9 @@ void TextOutput::makeRoom(std::size_t needed) {
         return;
     }
     const std::size_t whole = used_ - unfinished;
-    writeOut(whole);
+    writeOut({buffer_, whole});
     std::memmove(buffer_, buffer_ + whole, unfinished);
     used_ = unfinished;
-}
-
-void TextOutput::writeOut(std::size_t size) {
-    used_ = 0;
-    writeOut(std::string_view(buffer_, size));
 }
 
 void TextOutput::writeOut(std::string_view bytes) {

@@ -37,10 +37,11 @@ public:
     static FlushPolicy policyFor(int fileDescriptor);
 
 private:
+    // Puts text with putPiece, a line at a time for EveryLine.
+    void putByPolicy(std::string_view text, void (TextOutput::*putPiece)(std::string_view));
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
     void makeRoom(std::size_t needed);
-    void writeOut(std::size_t size);
     void writeOut(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;

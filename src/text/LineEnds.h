@@ -11,27 +11,10 @@
 
 namespace zemlo {
 
-// Text mode on the way out: hands text to put piece by piece, every "\n" as "\r\n", and
-// calls lineEnded after each line end.
-template <class Put, class LineEnded>
-void translateLineEnds(std::string_view text, Put put, LineEnded lineEnded) {
-    while (!text.empty()) {
-        const std::size_t lineFeed = text.find('\n');
-        if (lineFeed == std::string_view::npos) {
-            put(text);
-            return;
-        }
-        put(text.substr(0, lineFeed));
-        put("\r\n");
-        lineEnded();
-        text.remove_prefix(lineFeed + 1);
-    }
-}
-
-// The same for a stream that goes out in blocks: copies text into out, every "\n" as
-// "\r\n", and returns how many bytes it wrote. out has room for 2 * text.size() + 16 bytes;
-// those past the returned size may be overwritten. The line ends are found while the bytes
-// are copied, 16 at a time, instead of by a search per line.
+// Text mode on the way out: copies text into out, every "\n" as "\r\n", and returns how
+// many bytes it wrote. out has room for 2 * text.size() + 16 bytes; those past the returned
+// size may be overwritten. The line ends are found while the bytes are copied, 16 at a
+// time, instead of by a search per line.
 inline std::size_t copyWithLineEnds(std::string_view text, char* out) {
     const char* in = text.data();
     const std::size_t size = text.size();
