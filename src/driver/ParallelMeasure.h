@@ -58,8 +58,6 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
     // chunk before began ends first, since it may change the state. False once a 0x1A byte
     // has ended the input.
     const auto feed = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        if (!summary.classifiedAhead)
-            return lines.feed(chunk, classify);
         if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
             return false;
         const bool taken = takeOutcome(chunk, summary);
