@@ -55,10 +55,9 @@ Words indexBytes(const char* bytes, std::size_t count, std::size_t available, co
 }
 
 // The compares of a vector kernel on the WIDTH bytes at `at`, as bits: the bytes equal to
-// c, to a or b, or that begin the pair first, second (which reads a byte more); and whether
-// any of 64 bytes is a or b. No vector goes in or out, so that IndexSixtyFour, compiled
-// for no instructions of its own, may call them; inlined into a kernel's function, it
-// has them inlined too.
+// c, to a or b, or that begin the pair first, second (which reads a byte more). No vector
+// goes in or out, so that IndexSixtyFour, compiled for no instructions of its own, may call
+// them; inlined into a kernel's function, it has them inlined too.
 #if defined(__SSE2__)
 struct Sse2 {
     static constexpr std::size_t WIDTH = 16;
@@ -76,12 +75,6 @@ struct Sse2 {
     }
     static std::uint64_t pairs(const char* at, char first, char second) {
         return bits(_mm_and_si128(equal(at, first), equal(at + 1, second)));
-    }
-    static bool holdsEither(const char* bytes, char a, char b) {
-        __m128i either = _mm_setzero_si128();
-        for (std::size_t at = 0; at < 64; at += WIDTH)
-            either = _mm_or_si128(either, _mm_or_si128(equal(bytes + at, a), equal(bytes + at, b)));
-        return _mm_movemask_epi8(either) != 0;
     }
 };
 #endif
@@ -106,12 +99,6 @@ struct Avx2 {
     [[gnu::target("avx2")]] static std::uint64_t pairs(const char* at, char first, char second) {
         return bits(_mm256_and_si256(equal(at, first), equal(at + 1, second)));
     }
-    [[gnu::target("avx2")]] static bool holdsEither(const char* bytes, char a, char b) {
-        const __m256i either =
-            _mm256_or_si256(_mm256_or_si256(equal(bytes, a), equal(bytes, b)),
-                            _mm256_or_si256(equal(bytes + 32, a), equal(bytes + 32, b)));
-        return _mm256_movemask_epi8(either) != 0;
-    }
 };
 #endif
 
@@ -120,18 +107,20 @@ struct Avx2 {
 template <class Vectors, bool WITH_EXTRAS> struct IndexSixtyFour {
     [[gnu::always_inline]] Words operator()(const char* bytes, const Keys& keys) const {
         Words words;
+        std::uint64_t controlBytes = 0;
         for (std::size_t part = 0; part < 64; part += Vectors::WIDTH) {
             const char* at = bytes + part;
             words.lineFeeds |= Vectors::matches(at, '\n') << part;
             words.keyBytes |= Vectors::matches(at, keys.key) << part;
             words.blanks |= Vectors::matchesEither(at, ' ', '\t') << part;
             words.carriageReturns |= Vectors::matches(at, '\r') << part;
+            controlBytes |= Vectors::matchesEither(at, '\0', '\x1a');
             if constexpr (WITH_EXTRAS) {
                 words.secondKeyBytes |= Vectors::matches(at, keys.secondKey) << part;
                 words.pairs |= Vectors::pairs(at, keys.pair.first, keys.pair.second) << part;
             }
         }
-        words.controlBytes = Vectors::holdsEither(bytes, '\0', '\x1a');
+        words.controlBytes = controlBytes != 0;
         return words;
     }
 };
