@@ -8,6 +8,7 @@
 #include "platform/System.h"
 #include "text/TextModeInput.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace zemlo {
@@ -62,12 +63,11 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
                                                     std::size_t mostThreads) {
     if (mostThreads < 2)
         return std::nullopt;
-    const std::size_t available = system::availableProcessors();
-    const std::size_t processors = mostThreads < available ? mostThreads : available;
+    const std::size_t processors = std::min(mostThreads, system::availableProcessors());
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
-    const std::size_t workers = processors < MOST_WORKERS ? processors : MOST_WORKERS;
+    const std::size_t workers = std::min(processors, MOST_WORKERS);
     return ParallelSettings{{CHUNK_SIZE, workers + CHUNKS_AHEAD}, workers};
 }
 
@@ -81,10 +81,6 @@ void measureIn(InputFile& input, LineCounters& counters, Console& console,
 }
 
 } // namespace
-
-void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
-    measure(input, mode, counters, console, MOST_WORKERS);
-}
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,
              std::size_t mostThreads) {
