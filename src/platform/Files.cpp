@@ -18,7 +18,7 @@ void LogFile::write(std::string_view text) {
     if (file_ == system::NO_FILE)
         return;
     const std::size_t before = text_.size();
-    text_.resize(before + 2 * text.size() + 16);
+    text_.resize(before + 2 * text.size());
     text_.resize(before + copyWithLineEnds(text, text_.data() + before));
 }
 

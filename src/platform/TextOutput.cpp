@@ -49,7 +49,7 @@ void TextOutput::putTranslated(std::string_view text) {
     while (!text.empty()) {
         if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
             makeRoom(ROOM_TO_TRANSLATE);
-        const std::size_t room = (CAPACITY - used_ - 16) / 2;
+        const std::size_t room = (CAPACITY - used_) / 2;
         const std::size_t taken = text.size() < room ? text.size() : room;
         used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
         text.remove_prefix(taken);

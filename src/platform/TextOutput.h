@@ -46,8 +46,8 @@ private:
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
     static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full
-    // Room for the worst case, every byte a line feed, and for the last 16-byte copy.
-    static constexpr std::size_t ROOM_TO_TRANSLATE = 2 * MIN_TRANSLATED + 16;
+    // Room for the worst case, every byte a line feed.
+    static constexpr std::size_t ROOM_TO_TRANSLATE = 2 * MIN_TRANSLATED;
 
     int fileDescriptor_;
     FlushPolicy policy_;
