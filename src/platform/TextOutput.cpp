@@ -3,6 +3,7 @@
 #include "platform/System.h"
 #include "text/LineEnds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zemlo {
@@ -49,8 +50,7 @@ void TextOutput::putTranslated(std::string_view text) {
     while (!text.empty()) {
         if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
             makeRoom(ROOM_TO_TRANSLATE);
-        const std::size_t room = (CAPACITY - used_) / 2;
-        const std::size_t taken = text.size() < room ? text.size() : room;
+        const std::size_t taken = std::min(text.size(), (CAPACITY - used_) / 2);
         used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
         text.remove_prefix(taken);
     }
@@ -67,8 +67,7 @@ void TextOutput::put(std::string_view bytes) {
     while (!bytes.empty()) {
         if (used_ == CAPACITY)
             makeRoom(1);
-        const std::size_t room = CAPACITY - used_;
-        const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+        const std::size_t taken = std::min(bytes.size(), CAPACITY - used_);
         std::memcpy(buffer_ + used_, bytes.data(), taken);
         used_ += taken;
         bytes.remove_prefix(taken);

@@ -1,5 +1,6 @@
 #include "text/ByteIndex.h"
 
+#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -164,8 +165,8 @@ template <bool WITH_EXTRAS, class IndexWhole>
         store(w, indexWhole(block.data() + 64 * w, keys));
     for (; 64 * w < size; ++w) {
         const std::size_t available = size - 64 * w;
-        store(w, indexBytes<WITH_EXTRAS>(block.data() + 64 * w, available < 64 ? available : 64,
-                                         available, keys));
+        store(w, indexBytes<WITH_EXTRAS>(block.data() + 64 * w,
+                                         std::min<std::size_t>(available, 64), available, keys));
     }
     return holdsControlBytes;
 }
@@ -218,7 +219,7 @@ ByteIndex::Kernel ByteIndex::kernelInUse() {
 }
 
 ByteIndex::ByteIndex(char keyByte, std::size_t capacity)
-    : keyByte_(keyByte), capacity_(capacity < MAX_BLOCK_SIZE ? capacity : MAX_BLOCK_SIZE),
+    : keyByte_(keyByte), capacity_(std::min(capacity, MAX_BLOCK_SIZE)),
       lineFeeds_(wordsFor(capacity_)), keyBytes_(wordsFor(capacity_)), blanks_(wordsFor(capacity_)),
       firstEvents_(wordsFor(capacity_)) {}
 
