@@ -46,13 +46,13 @@ void TextOutput::putByPolicy(std::string_view text,
     }
 }
 
+// Text is translated a piece at a time into room on the stack and put from there.
 void TextOutput::putTranslated(std::string_view text) {
+    char translated[2 * 256];
     while (!text.empty()) {
-        if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
-            makeRoom(ROOM_TO_TRANSLATE);
-        const std::size_t taken = std::min(text.size(), (CAPACITY - used_) / 2);
-        used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
-        text.remove_prefix(taken);
+        const std::string_view piece = text.substr(0, sizeof translated / 2);
+        put({translated, copyWithLineEnds(piece, translated)});
+        text.remove_prefix(piece.size());
     }
 }
 

@@ -45,9 +45,6 @@ private:
     void writeOut(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
-    static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full
-    // Room for the worst case, every byte a line feed.
-    static constexpr std::size_t ROOM_TO_TRANSLATE = 2 * MIN_TRANSLATED;
 
     int fileDescriptor_;
     FlushPolicy policy_;
