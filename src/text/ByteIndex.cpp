@@ -126,34 +126,18 @@ template <class Vectors, bool WITH_EXTRAS> struct IndexSixtyFour {
     }
 };
 
-// Where the words of an index go.
-struct WordArrays {
-    std::uint64_t* lineFeeds;
-    std::uint64_t* keyBytes;
-    std::uint64_t* blanks;
-    std::uint64_t* carriageReturns;
-    std::uint64_t* secondKeyBytes; // with extras only
-    std::uint64_t* pairs;          // with extras only
-};
-
-// Indexes a block word by word, whole words with indexWhole and the tail byte by byte.
-// Returns whether the block holds a NUL or a 0x1A. Inlined into each kernel's own
-// function, so that the compiler may use that kernel's instructions in the loop.
-template <bool WITH_EXTRAS, class IndexWhole>
-[[gnu::always_inline]] inline bool indexWords(std::string_view block, const Keys& keys,
-                                              const WordArrays& out, IndexWhole indexWhole) {
-    // The flags are found in locals and stored once: several threads each build an index
+// Indexes a block word by word, whole words with indexWhole and the tail byte by byte,
+// and hands each word's bits to store. Returns whether the block holds a NUL or a 0x1A.
+// Inlined into each kernel's own function, so that the compiler may use that kernel's
+// instructions in the loop.
+template <bool WITH_EXTRAS, class Store, class IndexWhole>
+[[gnu::always_inline]] inline bool indexWords(std::string_view block, const Keys& keys, Store store,
+                                              IndexWhole indexWhole) {
+    // The flag is found in a local and stored once: several threads each build an index
     // of their own, and their members may share a cache line with another thread's.
     bool holdsControlBytes = false;
-    const auto store = [&](std::size_t w, const Words& found) {
-        out.lineFeeds[w] = found.lineFeeds;
-        out.keyBytes[w] = found.keyBytes;
-        out.blanks[w] = found.blanks;
-        out.carriageReturns[w] = found.carriageReturns;
-        if constexpr (WITH_EXTRAS) {
-            out.secondKeyBytes[w] = found.secondKeyBytes;
-            out.pairs[w] = found.pairs;
-        }
+    const auto storeWord = [&](std::size_t w, const Words& found) {
+        store(w, found);
         holdsControlBytes = holdsControlBytes || found.controlBytes;
     };
     // With extras, a whole word is read one byte past its end.
@@ -162,20 +146,20 @@ template <bool WITH_EXTRAS, class IndexWhole>
     const std::size_t wholeWords = size < past ? 0 : (size - past) / 64;
     std::size_t w = 0;
     for (; w < wholeWords; ++w)
-        store(w, indexWhole(block.data() + 64 * w, keys));
+        storeWord(w, indexWhole(block.data() + 64 * w, keys));
     for (; 64 * w < size; ++w) {
         const std::size_t available = size - 64 * w;
-        store(w, indexBytes<WITH_EXTRAS>(block.data() + 64 * w,
-                                         std::min<std::size_t>(available, 64), available, keys));
+        storeWord(w,
+                  indexBytes<WITH_EXTRAS>(block.data() + 64 * w,
+                                          std::min<std::size_t>(available, 64), available, keys));
     }
     return holdsControlBytes;
 }
 
 #if defined(ZEMLO_AVX2_KERNEL)
-template <bool WITH_EXTRAS>
-[[gnu::target("avx2")]] bool indexWordsAvx2(std::string_view block, const Keys& keys,
-                                            const WordArrays& out) {
-    return indexWords<WITH_EXTRAS>(block, keys, out, IndexSixtyFour<Avx2, WITH_EXTRAS>{});
+template <bool WITH_EXTRAS, class Store>
+[[gnu::target("avx2")]] bool indexWordsAvx2(std::string_view block, const Keys& keys, Store store) {
+    return indexWords<WITH_EXTRAS>(block, keys, store, IndexSixtyFour<Avx2, WITH_EXTRAS>{});
 }
 #endif
 
@@ -240,24 +224,32 @@ void ByteIndex::build(std::string_view block) {
 
 template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block, Kernel kernel) {
     const Keys keys{keyByte_, secondKeyByte_, pair_};
-    // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
-    const WordArrays out{lineFeeds_.get(),   keyBytes_.get(),       blanks_.get(),
-                         firstEvents_.get(), secondKeyBytes_.get(), pairs_.get()};
+    const auto store = [this](std::size_t w, const Words& found) {
+        lineFeeds_[w] = found.lineFeeds;
+        keyBytes_[w] = found.keyBytes;
+        blanks_[w] = found.blanks;
+        // The carriage returns wait here until the next word's line feeds are known.
+        firstEvents_[w] = found.carriageReturns;
+        if constexpr (WITH_EXTRAS) {
+            secondKeyBytes_[w] = found.secondKeyBytes;
+            pairs_[w] = found.pairs;
+        }
+    };
     switch (kernel) {
 #if defined(ZEMLO_AVX2_KERNEL)
     case Kernel::Avx2:
-        holdsControlBytes_ = indexWordsAvx2<WITH_EXTRAS>(block, keys, out);
+        holdsControlBytes_ = indexWordsAvx2<WITH_EXTRAS>(block, keys, store);
         return;
 #endif
 #if defined(__SSE2__)
     case Kernel::Sse2:
         holdsControlBytes_ =
-            indexWords<WITH_EXTRAS>(block, keys, out, IndexSixtyFour<Sse2, WITH_EXTRAS>{});
+            indexWords<WITH_EXTRAS>(block, keys, store, IndexSixtyFour<Sse2, WITH_EXTRAS>{});
         return;
 #endif
     default:
         holdsControlBytes_ =
-            indexWords<WITH_EXTRAS>(block, keys, out, [](const char* bytes, const Keys& k) {
+            indexWords<WITH_EXTRAS>(block, keys, store, [](const char* bytes, const Keys& k) {
                 return indexBytes<WITH_EXTRAS>(bytes, 64, 65, k);
             });
         return;
