@@ -15,10 +15,6 @@
 
 namespace zemlo {
 
-// The three places a trace can go: the console now (ConsoleTraces), a log kept for later
-// (TraceLog), or text made ahead for later (TraceText). Each asks traceStream where a trace
-// belongs and writeTraceText what it says.
-
 // Builds a trace's text in room made for it beforehand, LONGEST_TRACE_TEXT bytes, each line
 // ending in CR LF as the console writes it, so that the text needs no translating on its
 // way out. A local of its own, so that its position stays in a register while the bytes

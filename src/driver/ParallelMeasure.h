@@ -21,12 +21,9 @@ struct ParallelSettings {
 };
 
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
-// read and classified ahead on several threads. Each chunk's outcome is taken for the state
-// that the chunks before it left, and its traces are written once the run knows the number
-// of its first line: as text made ahead when that number is the one the text was made for,
-// else from the traces kept. The bytes between chunks, and any chunk whose outcome does not
-// hold, go through one reader line by line. Returns false, having read nothing, when no
-// thread could be started.
+// read and classified ahead on several threads; the bytes between chunks, and any chunk
+// whose outcome does not hold, go through one reader line by line. Returns false, having
+// read nothing, when no thread could be started.
 template <ChunkSyntax Syntax, class Source>
 bool measureInParallel(const Source& source, const ParallelSettings& settings,
                        LineCounters& counters, Console& console) {

@@ -19,13 +19,10 @@
 
 namespace zemlo {
 
-// A chunk of a large file is classified before the chunks ahead of it are, so the state it
-// begins in is not known yet: its whole lines are classified from each of two likely start
-// states, and the run, once it knows, takes the outcome that holds for its state or reads
-// the chunk line by line. What differs between the syntaxes is a small policy: how a chunk
-// is indexed, given the hint (what the run last published of its state); the two start
-// states; classifying from both at once; whether an outcome worked out from a start state
-// holds for the state the run is really in (mayTake), and the run's state after it.
+// What the chunk engine asks of a syntax: how a chunk is indexed, given the hint (what the
+// run last published of its state); the two likely start states of a chunk; classifying
+// its whole lines from both at once; whether an outcome worked out from a start state holds
+// for the state the run is really in (mayTake), and the run's state after it.
 template <class S>
 concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                const WholeLines& lines,
