@@ -15,10 +15,6 @@
 
 namespace zemlo {
 
-// The three places a trace can go: the console now (ConsoleTraces), a log kept for later
-// (TraceLog), or text made ahead for later (TraceText). Each asks traceStream where a trace
-// belongs and writeTraceText what it says.
-
 // Builds a trace's text in room made for it beforehand, LONGEST_TRACE_TEXT bytes, each line
 // ending in CR LF as the console writes it, so that the text needs no translating on its
 // way out. A local of its own, so that its position stays in a register while the bytes
@@ -40,53 +36,6 @@ struct TraceCursor {
         return *this;
     }
     TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
-};
-
-// Every trace written to the console in the order it comes. The lines for standard output
-// are collected and written many at a time: before any message for standard error, before
-// text made ahead, by flush and at the end, so that the console gets every line in order.
-// Nothing else may write to the console while lines wait here. The lines wait on the heap,
-// not on the run's stack, which may be as small as 128 KiB.
-class ConsoleTraces final : public TraceSink {
-public:
-    explicit ConsoleTraces(Console& console)
-        : console_(console), bytes_(std::make_unique_for_overwrite<char[]>(SIZE)) {}
-    ConsoleTraces(const ConsoleTraces&) = delete;
-    ConsoleTraces& operator=(const ConsoleTraces&) = delete;
-    ~ConsoleTraces() { flush(); }
-
-    void write(const Trace& trace, std::int64_t lineNumber) override {
-        if (traceStream(trace.kind) == TraceStream::Error) {
-            flush();
-            LineBuilder line;
-            writeTraceText(line, trace, lineNumber);
-            line.writeTo(console_.error);
-            return;
-        }
-        if (SIZE - used_ < LONGEST_TRACE_TEXT)
-            flush();
-        TraceCursor cursor{bytes_.get() + used_};
-        writeTraceText(cursor, trace, lineNumber);
-        used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
-    }
-    // Text for standard output made ahead, as TraceText makes it: CR LF line ends.
-    void writeText(std::string_view text) {
-        flush();
-        if (!text.empty())
-            console_.output.writeTranslated(text);
-    }
-    void flush() {
-        if (used_ > 0)
-            console_.output.writeTranslated({bytes_.get(), used_});
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t SIZE = 32 * 1024;
-
-    Console& console_;
-    std::unique_ptr<char[]> bytes_;
-    std::size_t used_ = 0;
 };
 
 // One trace kept, with its line counted from the first line of the lines classified,
@@ -144,8 +93,8 @@ void replay(std::span<const KeptTrace> kept, std::int64_t firstLine, Sink& sink)
 }
 
 // The text that some traces for standard output come to, with CR LF line ends, made ahead
-// in a buffer of a fixed size, allocated once. It is complete when every trace fitted and none of
-// them was a message, which goes to standard error and so cannot wait in the text.
+// in a buffer of a fixed size, allocated once. It is complete when every trace fitted and
+// none of them was a message, which goes to standard error and so cannot wait in the text.
 class TraceText final : public TraceSink {
 public:
     explicit TraceText(std::size_t capacity)
@@ -156,13 +105,16 @@ public:
         complete_ = true;
     }
     bool complete() const { return complete_; }
+    bool hasRoom() const { return capacity_ - used_ >= LONGEST_TRACE_TEXT; }
     std::string_view text() const { return {bytes_.get(), used_}; }
 
     void write(const Trace& trace, std::int64_t lineNumber) override {
-        complete_ = complete_ && traceStream(trace.kind) == TraceStream::Output &&
-                    capacity_ - used_ >= LONGEST_TRACE_TEXT;
-        if (!complete_)
-            return;
+        complete_ = complete_ && traceStream(trace.kind) == TraceStream::Output && hasRoom();
+        if (complete_)
+            append(trace, lineNumber);
+    }
+    // For a trace for standard output when there is room.
+    void append(const Trace& trace, std::int64_t lineNumber) {
         TraceCursor cursor{bytes_.get() + used_};
         writeTraceText(cursor, trace, lineNumber);
         used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
@@ -173,6 +125,45 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
     bool complete_ = true;
+};
+
+// Every trace written to the console in the order it comes. The lines for standard output
+// are collected and written many at a time: before any message for standard error, before
+// text made ahead, by flush and at the end, so that the console gets every line in order.
+// Nothing else may write to the console while lines wait here. The lines wait on the heap,
+// not on the run's stack, which may be as small as 128 KiB.
+class ConsoleTraces final : public TraceSink {
+public:
+    explicit ConsoleTraces(Console& console) : console_(console), waiting_(32 * 1024) {}
+    ~ConsoleTraces() { flush(); }
+
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        if (traceStream(trace.kind) == TraceStream::Error) {
+            flush();
+            LineBuilder line;
+            writeTraceText(line, trace, lineNumber);
+            line.writeTo(console_.error);
+            return;
+        }
+        if (!waiting_.hasRoom())
+            flush();
+        waiting_.append(trace, lineNumber);
+    }
+    // Text for standard output made ahead, as TraceText makes it: CR LF line ends.
+    void writeText(std::string_view text) {
+        flush();
+        if (!text.empty())
+            console_.output.writeTranslated(text);
+    }
+    void flush() {
+        if (!waiting_.text().empty())
+            console_.output.writeTranslated(waiting_.text());
+        waiting_.clear();
+    }
+
+private:
+    Console& console_;
+    TraceText waiting_;
 };
 
 } // namespace zemlo

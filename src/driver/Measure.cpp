@@ -9,7 +9,6 @@
 #include "text/TextModeInput.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 namespace zemlo {
@@ -91,10 +90,6 @@ void measureIn(InputFile& input, LineCounters& counters, Console& console,
 }
 
 } // namespace
-
-void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console) {
-    measure(input, mode, counters, console, std::numeric_limits<std::size_t>::max());
-}
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,
              std::size_t mostThreads) {

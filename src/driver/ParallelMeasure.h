@@ -21,12 +21,9 @@ struct ParallelSettings {
 };
 
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
-// read and classified ahead on several threads. Each chunk's outcome is taken for the state
-// that the chunks before it left, and its traces are written once the run knows the number
-// of its first line: as text made ahead when that number is the one the text was made for,
-// else from the traces kept. The bytes between chunks, and any chunk whose outcome does not
-// hold, go through one reader line by line. Returns false, having read nothing, when no
-// thread could be started.
+// read and classified ahead on several threads; the bytes between chunks, and any chunk
+// whose outcome does not hold, go through one reader line by line. Returns false, having
+// read nothing, when no thread could be started.
 template <ChunkSyntax Syntax, class Source>
 bool measureInParallel(const Source& source, const ParallelSettings& settings,
                        LineCounters& counters, Console& console) {
@@ -53,20 +50,16 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
         state = Syntax::stateAfter(*outcome, state);
         return true;
     };
-    // The bytes around a chunk's whole lines, and all of it when they were not classified
-    // ahead or their outcome does not hold, go through lines one by one. The line that the
-    // chunk before began ends first, since it may change the state. False once a 0x1A byte
-    // has ended the input.
-    const auto feed = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        if (!summary.classifiedAhead)
-            return lines.feed(chunk, classify);
-        if (!lines.feed(chunk.substr(0, summary.lines.from), classify))
-            return false;
-        const bool taken = takeOutcome(chunk, summary);
-        return lines.feed(chunk.substr(taken ? summary.lines.to : summary.lines.from), classify);
-    };
+    // The bytes around a chunk's whole lines, and all of it when its outcome does not hold,
+    // go through lines one by one; the line that the chunk before began ends first, since it
+    // may change the state. Stops once a 0x1A byte has ended the input.
     const auto take = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        const bool more = feed(chunk, summary);
+        bool more = lines.feed(chunk.substr(0, summary.lines.from), classify);
+        if (more) {
+            const bool taken = takeOutcome(chunk, summary);
+            more =
+                lines.feed(chunk.substr(taken ? summary.lines.to : summary.lines.from), classify);
+        }
         hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
         traces.flush(); // no trace waits for longer than a chunk
         return more;

@@ -5,7 +5,6 @@
 #include "parallel/ChunkOutcome.h"
 #include "parallel/LineFeedTally.h"
 #include "text/ByteIndex.h"
-#include "text/ChunkLines.h"
 #include "text/Line.h"
 
 #include <algorithm>
@@ -20,18 +19,10 @@
 
 namespace zemlo {
 
-// A chunk of a large file is classified before the chunks ahead of it are, so the state
-// it begins in is not known yet: its whole lines are classified from each of the states it
-// is likely to begin in, and the run, once it knows, takes the outcome that holds for its
-// state or reads the chunk line by line. What differs between the syntaxes is a small
-// policy:
-// - KEY_BYTE and makeIndex, prepareIndex: how a chunk is indexed, given the hint, what the
-//   run last published of its state (hintOf);
-// - startStates: the two states a chunk is classified from;
-// - classifyFromEachState: the lines classified from both at once, by the table functions;
-// - mayTake: whether an outcome worked out from a start state holds for the state the run
-//   is really in; stateAfter: the run's state after such an outcome;
-// - classifying: the callback that classifies pieces line by line for the reader.
+// What the chunk engine asks of a syntax: how a chunk is indexed, given the hint (what the
+// run last published of its state); the two likely start states of a chunk; classifying
+// its whole lines from both at once; whether an outcome worked out from a start state holds
+// for the state the run is really in (mayTake), and the run's state after it.
 template <class S>
 concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                const WholeLines& lines,
@@ -47,15 +38,26 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
 };
 
-// Only chunks that one index covers are classified ahead, so the numbers of their lines fit a kept
-// trace.
+// Only chunks that one index covers are classified ahead, so the numbers of their lines fit
+// a kept trace.
 static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::max());
 
+// Where the whole lines of a chunk stand: from `from` up to `to`, which follows a line
+// feed. The bytes before `from` finish the line that the previous chunk began; the bytes
+// from `to` on begin the next one.
+struct ChunkLines {
+    std::size_t from = 0;
+    std::size_t to = 0;
+
+    std::string_view of(std::string_view chunk) const { return chunk.substr(from, to - from); }
+};
+
 // A chunk looked over ahead. When classifiedAhead, its whole lines were classified from
-// both start states; else the chunk is to be read line by line. The traces of the outcome
-// from the first start state are also made into text ahead when the line feeds before the
-// chunk were known: the text is right for a run that has read textLinesBefore lines by the
-// chunk's first whole line, as it has when every line before it was a whole line.
+// both start states; else its lines are empty and the chunk is to be read line by line.
+// The traces of the outcome from the first start state are also made into text ahead when
+// the line feeds before the chunk were known: the text is right for a run that has read
+// textLinesBefore lines by the chunk's first whole line, as it has when every line before
+// it was a whole line.
 template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
     // Room for the text of a chunk where nearly every line is traced: 128 KiB of lines of 7
@@ -106,27 +108,42 @@ public:
     void lookOver(std::string_view chunk, std::uint64_t number, Summary& summary) {
         summary.classifiedAhead = false;
         summary.textReady = false;
+        summary.lines = {};
         const Hint hint = hint_->load(std::memory_order_relaxed);
         Syntax::prepareIndex(index_, hint);
-        const std::optional<ChunkLines> lines = indexWholeLines(chunk, number == 0, index_);
+        ChunkLines lines;
+        const bool indexed = indexWholeLines(chunk, number == 0, lines);
         // Counted first, so that the workers on the chunks ahead have it soon.
         lineFeeds_->count(
-            number,
-            lines ? (lines->from > 0 ? 1 : 0) + index_.countLineFeeds(0, lines->to - lines->from)
-                  : static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n')));
-        if (!lines)
+            number, indexed
+                        ? (lines.from > 0 ? 1 : 0) + index_.countLineFeeds(0, lines.to - lines.from)
+                        : static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n')));
+        if (!indexed)
             return;
-        summary.lines = *lines;
+        summary.lines = lines;
         summary.starts = Syntax::startStates(hint);
         for (std::size_t start = 0; start < summary.starts.size(); ++start)
             summary.outcomes[start].startFrom(summary.starts[start]);
-        const std::string_view text = lines->of(chunk);
+        const std::string_view text = lines.of(chunk);
         Syntax::classifyFromEachState(WholeLines{text, index_, 0, text.size()}, summary.outcomes);
         summary.classifiedAhead = true;
         makeTextAhead(number, summary);
     }
 
 private:
+    // Finds the chunk's whole lines and indexes them, so that positions in the index count
+    // from lines.from. False when the chunk ends no line, when its lines are more than the
+    // index covers, or when they hold a NUL, a 0x1A byte or a line that comes in pieces:
+    // such a chunk is read line by line.
+    bool indexWholeLines(std::string_view chunk, bool beginsFile, ChunkLines& lines) {
+        const std::size_t firstLineFeed = chunk.find('\n');
+        if (firstLineFeed == std::string_view::npos || chunk.size() > index_.capacity())
+            return false;
+        lines = {beginsFile ? 0 : firstLineFeed + 1, chunk.rfind('\n') + 1};
+        index_.build(lines.of(chunk));
+        return !index_.holdsControlBytes() && !index_.holdsLongLine();
+    }
+
     void makeTextAhead(std::uint64_t number, Summary& summary) const {
         const std::optional<std::uint64_t> before = lineFeeds_->lineFeedsBefore(number);
         if (!before)

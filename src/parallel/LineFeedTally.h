@@ -21,11 +21,10 @@ public:
         std::lock_guard lock(mutex_);
         entries_[indexOf(chunk)] = {chunk, lineFeeds, 0};
         // Every chunk before summedUpTo_ has been counted and knows its sum.
-        for (Entry* next = &entries_[indexOf(summedUpTo_)];
-             next->chunk == summedUpTo_ && next->counted();
-             next = &entries_[indexOf(summedUpTo_)]) {
-            next->lineFeedsBefore = lineFeedsBefore_;
-            lineFeedsBefore_ += next->lineFeeds;
+        while (entries_[indexOf(summedUpTo_)].chunk == summedUpTo_) {
+            Entry& next = entries_[indexOf(summedUpTo_)];
+            next.lineFeedsBefore = lineFeedsBefore_;
+            lineFeedsBefore_ += next.lineFeeds;
             ++summedUpTo_;
         }
     }
@@ -40,14 +39,10 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t NO_CHUNK = ~std::uint64_t{0};
-
     struct Entry {
-        std::uint64_t chunk = NO_CHUNK;
+        std::uint64_t chunk = ~std::uint64_t{0}; // none yet: no chunk has this number
         std::uint64_t lineFeeds = 0;
         std::uint64_t lineFeedsBefore = 0;
-
-        bool counted() const { return chunk != NO_CHUNK; }
     };
 
     std::size_t indexOf(std::uint64_t chunk) const {

@@ -3,12 +3,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -101,10 +100,9 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
     try {
         for (Worker& worker : workers)
             threads.emplace_back(readChunks, std::ref(worker));
-    } catch (const std::system_error&) {
-        // The system ran out of threads: the ones started do the work alone.
-    } catch (const std::bad_alloc&) {
-        // No memory for one more thread: likewise, since the work needs no more.
+    } catch (const std::exception&) {
+        // No more threads or no memory for one: the ones started do the work alone, since
+        // it needs no more.
     }
     if (threads.empty())
         return false;

@@ -17,8 +17,9 @@ LogFile::~LogFile() {
 void LogFile::write(std::string_view text) {
     if (file_ == system::NO_FILE)
         return;
-    translateLineEnds(
-        text, [this](std::string_view piece) { text_ += piece; }, [] {});
+    const std::size_t before = text_.size();
+    text_.resize(before + 2 * text.size());
+    text_.resize(before + copyWithLineEnds(text, text_.data() + before));
 }
 
 void LogFile::close() {

@@ -3,6 +3,7 @@
 #include "platform/System.h"
 #include "text/LineEnds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zemlo {
@@ -19,60 +20,54 @@ FlushPolicy TextOutput::policyFor(int fileDescriptor) {
 }
 
 void TextOutput::write(std::string_view text) {
-    if (flushedFirst_ != nullptr)
-        flushedFirst_->flush();
-    if (policy_ == FlushPolicy::WhenFull) {
-        putTranslated(text);
-        return;
-    }
-    // EveryLine: each line goes out as soon as it ends.
-    translateLineEnds(
-        text, [this](std::string_view piece) { put(piece); }, [this] { flush(); });
+    putByPolicy(text, &TextOutput::putTranslated);
 }
 
 void TextOutput::writeTranslated(std::string_view text) {
+    putByPolicy(text, &TextOutput::put);
+}
+
+void TextOutput::putByPolicy(std::string_view text,
+                             void (TextOutput::*putPiece)(std::string_view)) {
     if (flushedFirst_ != nullptr)
         flushedFirst_->flush();
     if (policy_ == FlushPolicy::WhenFull) {
-        // Whole lines too many for the buffer go out as they are, after what it holds.
-        if (text.size() >= CAPACITY / 2 && text.back() == '\n' &&
-            (used_ == 0 || buffer_[used_ - 1] == '\n')) {
-            flush();
-            writeOut(text);
-            return;
-        }
-        put(text);
+        (this->*putPiece)(text);
         return;
     }
+    // EveryLine: each line goes out as soon as it ends.
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
-        if (lineFeed == std::string_view::npos) {
-            put(text);
-            return;
-        }
-        put(text.substr(0, lineFeed + 1));
-        flush();
-        text.remove_prefix(lineFeed + 1);
+        const std::size_t length = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+        (this->*putPiece)(text.substr(0, length));
+        if (lineFeed != std::string_view::npos)
+            flush();
+        text.remove_prefix(length);
     }
 }
 
+// Text is translated a piece at a time into room on the stack and put from there.
 void TextOutput::putTranslated(std::string_view text) {
+    char translated[2 * 256];
     while (!text.empty()) {
-        if (CAPACITY - used_ < ROOM_TO_TRANSLATE)
-            makeRoom(ROOM_TO_TRANSLATE);
-        const std::size_t room = (CAPACITY - used_ - 16) / 2;
-        const std::size_t taken = text.size() < room ? text.size() : room;
-        used_ += copyWithLineEnds(text.substr(0, taken), buffer_ + used_);
-        text.remove_prefix(taken);
+        const std::string_view piece = text.substr(0, sizeof translated / 2);
+        put({translated, copyWithLineEnds(piece, translated)});
+        text.remove_prefix(piece.size());
     }
 }
 
 void TextOutput::put(std::string_view bytes) {
+    // Whole lines too many for the buffer go out as they are, after what it holds.
+    if (bytes.size() >= CAPACITY / 2 && bytes.back() == '\n' &&
+        (used_ == 0 || buffer_[used_ - 1] == '\n')) {
+        flush();
+        writeOut(bytes);
+        return;
+    }
     while (!bytes.empty()) {
         if (used_ == CAPACITY)
             makeRoom(1);
-        const std::size_t room = CAPACITY - used_;
-        const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+        const std::size_t taken = std::min(bytes.size(), CAPACITY - used_);
         std::memcpy(buffer_ + used_, bytes.data(), taken);
         used_ += taken;
         bytes.remove_prefix(taken);
@@ -80,7 +75,9 @@ void TextOutput::put(std::string_view bytes) {
 }
 
 void TextOutput::flush() {
-    writeOut(used_);
+    const std::size_t size = used_;
+    used_ = 0;
+    writeOut({buffer_, size});
 }
 
 // Writes the buffer out up to its last line end and keeps the unfinished line after it,
@@ -96,14 +93,9 @@ void TextOutput::makeRoom(std::size_t needed) {
         return;
     }
     const std::size_t whole = used_ - unfinished;
-    writeOut(whole);
+    writeOut({buffer_, whole});
     std::memmove(buffer_, buffer_ + whole, unfinished);
     used_ = unfinished;
-}
-
-void TextOutput::writeOut(std::size_t size) {
-    used_ = 0;
-    writeOut(std::string_view(buffer_, size));
 }
 
 void TextOutput::writeOut(std::string_view bytes) {

@@ -37,16 +37,14 @@ public:
     static FlushPolicy policyFor(int fileDescriptor);
 
 private:
+    // Puts text with putPiece, a line at a time for EveryLine.
+    void putByPolicy(std::string_view text, void (TextOutput::*putPiece)(std::string_view));
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
     void makeRoom(std::size_t needed);
-    void writeOut(std::size_t size);
     void writeOut(std::string_view bytes);
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
-    static constexpr std::size_t MIN_TRANSLATED = 256; // bytes of text, so that blocks stay full
-    // Room for the worst case, every byte a line feed, and for the last 16-byte copy.
-    static constexpr std::size_t ROOM_TO_TRANSLATE = 2 * MIN_TRANSLATED + 16;
 
     int fileDescriptor_;
     FlushPolicy policy_;

@@ -1,5 +1,6 @@
 #include "text/ByteIndex.h"
 
+#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -54,155 +55,111 @@ Words indexBytes(const char* bytes, std::size_t count, std::size_t available, co
     return words;
 }
 
+// The compares of a vector kernel on the WIDTH bytes at `at`, as bits: the bytes equal to
+// c, to a or b, or that begin the pair first, second (which reads a byte more). No vector
+// goes in or out, so that IndexSixtyFour, compiled for no instructions of its own, may call
+// them; inlined into a kernel's function, it has them inlined too.
 #if defined(__SSE2__)
-// 64 bytes at a time, 16 to a vector compare; with extras, byte 64 is read too.
-template <bool WITH_EXTRAS> Words indexSixtyFour(const char* bytes, const Keys& keys) {
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i key = _mm_set1_epi8(keys.key);
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i endOfFile = _mm_set1_epi8('\x1a');
-    const __m128i secondKey = _mm_set1_epi8(keys.secondKey);
-    const __m128i pairFirst = _mm_set1_epi8(keys.pair.first);
-    const __m128i pairSecond = _mm_set1_epi8(keys.pair.second);
-    __m128i control = _mm_setzero_si128();
-    Words words;
-    for (std::size_t part = 0; part < 4; ++part) {
-        const char* at = bytes + 16 * part;
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto bits = [&](__m128i matches) {
-            return static_cast<std::uint64_t>(
-                       static_cast<std::uint16_t>(_mm_movemask_epi8(matches)))
-                   << (16 * part);
-        };
-        words.lineFeeds |= bits(_mm_cmpeq_epi8(chunk, lineFeed));
-        words.keyBytes |= bits(_mm_cmpeq_epi8(chunk, key));
-        words.blanks |=
-            bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)));
-        words.carriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn));
-        control = _mm_or_si128(
-            control, _mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, endOfFile)));
-        if constexpr (WITH_EXTRAS) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-            words.secondKeyBytes |= bits(_mm_cmpeq_epi8(chunk, secondKey));
-            words.pairs |= bits(
-                _mm_and_si128(_mm_cmpeq_epi8(chunk, pairFirst), _mm_cmpeq_epi8(next, pairSecond)));
-        }
+struct Sse2 {
+    static constexpr std::size_t WIDTH = 16;
+
+    static __m128i equal(const char* at, char c) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                              _mm_set1_epi8(c));
     }
-    words.controlBytes = _mm_movemask_epi8(control) != 0;
-    return words;
-}
+    static std::uint64_t bits(__m128i matches) {
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(matches));
+    }
+    static std::uint64_t matches(const char* at, char c) { return bits(equal(at, c)); }
+    static std::uint64_t matchesEither(const char* at, char a, char b) {
+        return bits(_mm_or_si128(equal(at, a), equal(at, b)));
+    }
+    static std::uint64_t pairs(const char* at, char first, char second) {
+        return bits(_mm_and_si128(equal(at, first), equal(at + 1, second)));
+    }
+};
 #endif
 
 #if defined(ZEMLO_AVX2_KERNEL)
-// The bytes of a vector compare that matched, as the bits of half 0 or 1 of a word.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t matchBits(__m256i matches,
-                                                                           std::size_t half) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches)))
-           << (32 * half);
-}
+struct Avx2 {
+    static constexpr std::size_t WIDTH = 32;
 
-// The same as indexSixtyFour, 32 bytes to a vector compare.
-template <bool WITH_EXTRAS>
-[[gnu::target("avx2")]] Words indexSixtyFourAvx2(const char* bytes, const Keys& keys) {
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
-    const __m256i key = _mm256_set1_epi8(keys.key);
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i carriageReturn = _mm256_set1_epi8('\r');
-    const __m256i nul = _mm256_setzero_si256();
-    const __m256i endOfFile = _mm256_set1_epi8('\x1a');
-    const __m256i secondKey = _mm256_set1_epi8(keys.secondKey);
-    const __m256i pairFirst = _mm256_set1_epi8(keys.pair.first);
-    const __m256i pairSecond = _mm256_set1_epi8(keys.pair.second);
-    __m256i control = _mm256_setzero_si256();
-    Words words;
-    for (std::size_t half = 0; half < 2; ++half) {
-        const char* at = bytes + 32 * half;
-        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i blank =
-            _mm256_or_si256(_mm256_cmpeq_epi8(chunk, space), _mm256_cmpeq_epi8(chunk, tab));
-        words.lineFeeds |= matchBits(_mm256_cmpeq_epi8(chunk, lineFeed), half);
-        words.keyBytes |= matchBits(_mm256_cmpeq_epi8(chunk, key), half);
-        words.blanks |= matchBits(blank, half);
-        words.carriageReturns |= matchBits(_mm256_cmpeq_epi8(chunk, carriageReturn), half);
-        control = _mm256_or_si256(control, _mm256_or_si256(_mm256_cmpeq_epi8(chunk, nul),
-                                                           _mm256_cmpeq_epi8(chunk, endOfFile)));
-        if constexpr (WITH_EXTRAS) {
-            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-            const __m256i pair = _mm256_and_si256(_mm256_cmpeq_epi8(chunk, pairFirst),
-                                                  _mm256_cmpeq_epi8(next, pairSecond));
-            words.secondKeyBytes |= matchBits(_mm256_cmpeq_epi8(chunk, secondKey), half);
-            words.pairs |= matchBits(pair, half);
-        }
+    [[gnu::target("avx2")]] static __m256i equal(const char* at, char c) {
+        return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                                 _mm256_set1_epi8(c));
     }
-    words.controlBytes = _mm256_movemask_epi8(control) != 0;
-    return words;
-}
+    [[gnu::target("avx2")]] static std::uint64_t bits(__m256i matches) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(matches));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t matches(const char* at, char c) {
+        return bits(equal(at, c));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t matchesEither(const char* at, char a, char b) {
+        return bits(_mm256_or_si256(equal(at, a), equal(at, b)));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t pairs(const char* at, char first, char second) {
+        return bits(_mm256_and_si256(equal(at, first), equal(at + 1, second)));
+    }
+};
 #endif
 
-// Where the words of an index go.
-struct WordArrays {
-    std::uint64_t* lineFeeds;
-    std::uint64_t* keyBytes;
-    std::uint64_t* blanks;
-    std::uint64_t* carriageReturns;
-    std::uint64_t* secondKeyBytes; // with extras only
-    std::uint64_t* pairs;          // with extras only
+// A vector kernel: 64 bytes at a time, Vectors::WIDTH to a compare; with extras, byte 64 is
+// read too.
+template <class Vectors, bool WITH_EXTRAS> struct IndexSixtyFour {
+    [[gnu::always_inline]] Words operator()(const char* bytes, const Keys& keys) const {
+        Words words;
+        std::uint64_t controlBytes = 0;
+        for (std::size_t part = 0; part < 64; part += Vectors::WIDTH) {
+            const char* at = bytes + part;
+            words.lineFeeds |= Vectors::matches(at, '\n') << part;
+            words.keyBytes |= Vectors::matches(at, keys.key) << part;
+            words.blanks |= Vectors::matchesEither(at, ' ', '\t') << part;
+            words.carriageReturns |= Vectors::matches(at, '\r') << part;
+            controlBytes |= Vectors::matchesEither(at, '\0', '\x1a');
+            if constexpr (WITH_EXTRAS) {
+                words.secondKeyBytes |= Vectors::matches(at, keys.secondKey) << part;
+                words.pairs |= Vectors::pairs(at, keys.pair.first, keys.pair.second) << part;
+            }
+        }
+        words.controlBytes = controlBytes != 0;
+        return words;
+    }
 };
 
-// Indexes a block word by word, whole words with indexWhole and the tail byte by byte.
-// Returns whether the block holds a NUL or a 0x1A. Inlined into each kernel's own
-// function, so that the compiler may use that kernel's instructions in the loop.
-template <bool WITH_EXTRAS, class IndexWhole>
-[[gnu::always_inline]] inline bool indexWords(std::string_view block, const Keys& keys,
-                                              const WordArrays& out, IndexWhole indexWhole) {
-    const std::size_t words = (block.size() + 63) / 64;
-    // The flags are found in locals and stored once: several threads each build an index
+// Indexes a block word by word, whole words with indexWhole and the tail byte by byte,
+// and hands each word's bits to store. Returns whether the block holds a NUL or a 0x1A.
+// Inlined into each kernel's own function, so that the compiler may use that kernel's
+// instructions in the loop.
+template <bool WITH_EXTRAS, class Store, class IndexWhole>
+[[gnu::always_inline]] inline bool indexWords(std::string_view block, const Keys& keys, Store store,
+                                              IndexWhole indexWhole) {
+    // The flag is found in a local and stored once: several threads each build an index
     // of their own, and their members may share a cache line with another thread's.
     bool holdsControlBytes = false;
-    for (std::size_t w = 0; w < words; ++w) {
-        const std::size_t available = block.size() - 64 * w;
-        const std::size_t count = available < 64 ? available : 64;
-        const char* bytes = block.data() + 64 * w;
-        // With extras, a whole word is read one byte past its end.
-        const bool whole = WITH_EXTRAS ? available > 64 : count == 64;
-        const Words found = whole ? indexWhole(bytes, keys)
-                                  : indexBytes<WITH_EXTRAS>(bytes, count, available, keys);
-        out.lineFeeds[w] = found.lineFeeds;
-        out.keyBytes[w] = found.keyBytes;
-        out.blanks[w] = found.blanks;
-        out.carriageReturns[w] = found.carriageReturns;
-        if constexpr (WITH_EXTRAS) {
-            out.secondKeyBytes[w] = found.secondKeyBytes;
-            out.pairs[w] = found.pairs;
-        }
+    const auto storeWord = [&](std::size_t w, const Words& found) {
+        store(w, found);
         holdsControlBytes = holdsControlBytes || found.controlBytes;
+    };
+    // With extras, a whole word is read one byte past its end.
+    const std::size_t size = block.size();
+    const std::size_t past = WITH_EXTRAS ? 1 : 0;
+    const std::size_t wholeWords = size < past ? 0 : (size - past) / 64;
+    std::size_t w = 0;
+    for (; w < wholeWords; ++w)
+        storeWord(w, indexWhole(block.data() + 64 * w, keys));
+    for (; 64 * w < size; ++w) {
+        const std::size_t available = size - 64 * w;
+        storeWord(w,
+                  indexBytes<WITH_EXTRAS>(block.data() + 64 * w,
+                                          std::min<std::size_t>(available, 64), available, keys));
     }
     return holdsControlBytes;
 }
 
-template <bool WITH_EXTRAS>
-bool indexWordsScalar(std::string_view block, const Keys& keys, const WordArrays& out) {
-    return indexWords<WITH_EXTRAS>(block, keys, out, [](const char* bytes, const Keys& k) {
-        return indexBytes<WITH_EXTRAS>(bytes, 64, 65, k);
-    });
-}
-
-#if defined(__SSE2__)
-template <bool WITH_EXTRAS>
-bool indexWordsSse2(std::string_view block, const Keys& keys, const WordArrays& out) {
-    return indexWords<WITH_EXTRAS>(block, keys, out, indexSixtyFour<WITH_EXTRAS>);
-}
-#endif
-
 #if defined(ZEMLO_AVX2_KERNEL)
-template <bool WITH_EXTRAS>
-[[gnu::target("avx2")]] bool indexWordsAvx2(std::string_view block, const Keys& keys,
-                                            const WordArrays& out) {
-    return indexWords<WITH_EXTRAS>(block, keys, out, indexSixtyFourAvx2<WITH_EXTRAS>);
+template <bool WITH_EXTRAS, class Store>
+[[gnu::target("avx2")]] bool indexWordsAvx2(std::string_view block, const Keys& keys, Store store) {
+    return indexWords<WITH_EXTRAS>(block, keys, store, IndexSixtyFour<Avx2, WITH_EXTRAS>{});
 }
 #endif
 
@@ -218,6 +175,10 @@ ByteIndex::Kernel fastestKernel() {
 #endif
 }
 
+std::unique_ptr<std::uint64_t[]> wordsFor(std::size_t capacity) {
+    return std::make_unique_for_overwrite<std::uint64_t[]>((capacity + 63) / 64);
+}
+
 std::atomic<ByteIndex::Kernel>& chosenKernel() {
     static std::atomic<ByteIndex::Kernel> kernel{fastestKernel()};
     return kernel;
@@ -225,20 +186,9 @@ std::atomic<ByteIndex::Kernel>& chosenKernel() {
 
 } // namespace
 
+// Each kernel's instructions are a part of those of every kernel after it.
 bool ByteIndex::kernelAvailable(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Scalar:
-        return true;
-    case Kernel::Sse2:
-#if defined(__SSE2__)
-        return true;
-#else
-        return false;
-#endif
-    case Kernel::Avx2:
-        return fastestKernel() == Kernel::Avx2;
-    }
-    return false;
+    return kernel <= fastestKernel();
 }
 
 bool ByteIndex::useKernel(Kernel kernel) {
@@ -252,16 +202,8 @@ ByteIndex::Kernel ByteIndex::kernelInUse() {
     return chosenKernel().load(std::memory_order_relaxed);
 }
 
-namespace {
-
-std::unique_ptr<std::uint64_t[]> wordsFor(std::size_t capacity) {
-    return std::make_unique_for_overwrite<std::uint64_t[]>((capacity + 63) / 64);
-}
-
-} // namespace
-
 ByteIndex::ByteIndex(char keyByte, std::size_t capacity)
-    : keyByte_(keyByte), capacity_(capacity < MAX_BLOCK_SIZE ? capacity : MAX_BLOCK_SIZE),
+    : keyByte_(keyByte), capacity_(std::min(capacity, MAX_BLOCK_SIZE)),
       lineFeeds_(wordsFor(capacity_)), keyBytes_(wordsFor(capacity_)), blanks_(wordsFor(capacity_)),
       firstEvents_(wordsFor(capacity_)) {}
 
@@ -282,22 +224,34 @@ void ByteIndex::build(std::string_view block) {
 
 template <bool WITH_EXTRAS> void ByteIndex::buildWords(std::string_view block, Kernel kernel) {
     const Keys keys{keyByte_, secondKeyByte_, pair_};
-    // The carriage returns wait in firstEvents_ until the next word's line feeds are known.
-    const WordArrays out{lineFeeds_.get(),   keyBytes_.get(),       blanks_.get(),
-                         firstEvents_.get(), secondKeyBytes_.get(), pairs_.get()};
+    const auto store = [this](std::size_t w, const Words& found) {
+        lineFeeds_[w] = found.lineFeeds;
+        keyBytes_[w] = found.keyBytes;
+        blanks_[w] = found.blanks;
+        // The carriage returns wait here until the next word's line feeds are known.
+        firstEvents_[w] = found.carriageReturns;
+        if constexpr (WITH_EXTRAS) {
+            secondKeyBytes_[w] = found.secondKeyBytes;
+            pairs_[w] = found.pairs;
+        }
+    };
     switch (kernel) {
 #if defined(ZEMLO_AVX2_KERNEL)
     case Kernel::Avx2:
-        holdsControlBytes_ = indexWordsAvx2<WITH_EXTRAS>(block, keys, out);
+        holdsControlBytes_ = indexWordsAvx2<WITH_EXTRAS>(block, keys, store);
         return;
 #endif
 #if defined(__SSE2__)
     case Kernel::Sse2:
-        holdsControlBytes_ = indexWordsSse2<WITH_EXTRAS>(block, keys, out);
+        holdsControlBytes_ =
+            indexWords<WITH_EXTRAS>(block, keys, store, IndexSixtyFour<Sse2, WITH_EXTRAS>{});
         return;
 #endif
     default:
-        holdsControlBytes_ = indexWordsScalar<WITH_EXTRAS>(block, keys, out);
+        holdsControlBytes_ =
+            indexWords<WITH_EXTRAS>(block, keys, store, [](const char* bytes, const Keys& k) {
+                return indexBytes<WITH_EXTRAS>(bytes, 64, 65, k);
+            });
         return;
     }
 }

@@ -11,27 +11,22 @@
 namespace zemlo {
 
 // Where the bytes that the line reader and the classifiers look for stand in a block of
-// text, found in one vectorised pass over the block instead of a search per line: line
-// feeds, blanks and one key byte, the line-comment character of the run's syntax. Each kind
-// is kept as a bit per position, 64 to a word. A CR directly before a line feed counts as a
-// blank here, since reading drops it.
-//
-// The index also marks each line's first event: its first byte that is not a blank, or its
-// line feed when it holds blanks only. Positions count from the start of the block, which
-// must be the start of a line for the first events of its first line to be right.
-//
-// An index made with a pair of bytes also marks where the first of them stands directly
-// before the second, and one more byte, chosen anew at each build: for an assembler run,
-// the start of "comment" and the block delimiter that is expected to be in force.
+// text, found in one vectorised pass instead of a search per line: line feeds, blanks and
+// one key byte, the syntax's line-comment character, each a bit per position, 64 to a
+// word. A CR directly before a line feed counts as a blank, since reading drops it. Each
+// line's first event is marked too: its first byte that is not a blank, or its line feed
+// when it holds blanks only; the block must begin a line for its first line's to be right.
+// An index made with a pair also marks where the pair's first byte stands directly before
+// its second, and one more byte chosen anew at each build: for an assembler run, the start
+// of "comment" and the block delimiter expected to be in force.
 class ByteIndex {
 public:
     // The ways of building an index, each giving the same bits: byte by byte, 16 bytes to a
     // vector compare, and 32. The fastest that the processor has is chosen at start-up.
     enum class Kernel : std::uint8_t { Scalar, Sse2, Avx2 };
     static bool kernelAvailable(Kernel kernel);
-    // For tests and benchmarks, which try each kernel in turn: the kernel that every build
-    // from now on uses, in every thread. Returns false, changing nothing, when this
-    // processor does not have it.
+    // For tests and benchmarks: the kernel that every build from now on uses, in every
+    // thread. Returns false, changing nothing, when this processor does not have it.
     static bool useKernel(Kernel kernel);
     static Kernel kernelInUse();
 
@@ -71,8 +66,8 @@ public:
     // Whether the block holds a NUL or a 0x1A byte, which reading treats apart.
     bool holdsControlBytes() const { return holdsControlBytes_; }
 
-    // Whether some line of the block that ends in a line feed comes in several pieces: it
-    // holds MAX_PIECE_LENGTH bytes or more before its line feed.
+    // Whether some line of the block that ends in a line feed comes in several pieces,
+    // holding MAX_PIECE_LENGTH bytes or more.
     bool holdsLongLine() const { return holdsLongLine_; }
 
     // The first position p with from <= p < to that holds such a byte, or NPOS.

@@ -35,10 +35,6 @@ private:
     std::size_t offset_ = 0; // of the line's first byte in the indexed block
 };
 
-} // namespace zemlo
-
-namespace zemlo {
-
 // A run of whole lines in an indexed block: the positions from up to to, which follows a
 // line feed. None of the lines comes in pieces or holds a NUL byte, so each line is its
 // bytes up to its line feed, less a CR directly before it.

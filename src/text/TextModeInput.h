@@ -4,6 +4,7 @@
 #include "text/ByteIndex.h"
 #include "text/Line.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,19 +42,121 @@ public:
     // Hands the pieces completed by block to onPiece. Returns false once a 0x1A byte has
     // ended the input: the rest of the block and later blocks are not looked at. Call
     // finish afterwards.
-    template <class OnPiece> bool feed(std::string_view block, OnPiece&& onPiece);
+    template <class OnPiece> bool feed(std::string_view block, OnPiece&& onPiece) {
+        while (!block.empty() && !ended_) {
+            const std::string_view part = block.substr(0, index_.capacity());
+            feedIndexed(part, onPiece);
+            block.remove_prefix(part.size());
+        }
+        return !ended_;
+    }
 
     // The input is over: hands on the last line, when it had no line feed.
-    template <class OnPiece> void finish(OnPiece&& onPiece);
+    template <class OnPiece> void finish(OnPiece&& onPiece) {
+        if (heldCarriageReturn_) {
+            heldCarriageReturn_ = false;
+            appendToPending("\r", onPiece); // no line feed followed, so the CR is text
+        }
+        if (pendingLength_ > 0)
+            emitPending(onPiece);
+    }
 
 private:
-    template <class OnPiece> void feedIndexed(std::string_view part, OnPiece& onPiece);
+    static constexpr std::size_t PIECE_LENGTH = MAX_PIECE_LENGTH;
+
+    template <class OnPiece> void feedIndexed(std::string_view part, OnPiece& onPiece) {
+        index_.build(part);
+        bool mayHoldNul = false;
+        if (index_.holdsControlBytes()) {
+            if (const std::size_t endOfFile = part.find('\x1a');
+                endOfFile != std::string_view::npos) {
+                part = part.substr(0, endOfFile);
+                ended_ = true;
+                index_.build(part);
+            }
+            mayHoldNul = part.find('\0') != std::string_view::npos;
+        }
+        const std::size_t lastLineFeed = index_.lastLineFeed(0, part.size());
+        if (lastLineFeed == ByteIndex::NPOS) {
+            appendUnfinished(part, onPiece);
+            return;
+        }
+        const std::size_t linesEnd = lastLineFeed + 1;
+        std::size_t lineStart = 0;
+        if (hasPending()) {
+            const std::size_t lineEnd = index_.firstLineFeed(0, linesEnd);
+            appendUnfinished(part.substr(0, lineEnd), onPiece);
+            heldCarriageReturn_ = false; // it stood before this line feed
+            emitPending(onPiece);
+            lineStart = lineEnd + 1;
+        }
+        if constexpr (std::is_invocable_v<OnPiece&, const WholeLines&>) {
+            if (!mayHoldNul && !index_.holdsLongLine()) {
+                if (lineStart < linesEnd)
+                    onPiece(WholeLines{part, index_, lineStart, linesEnd});
+                lineStart = linesEnd;
+            }
+        }
+        while (lineStart < linesEnd) {
+            const std::size_t lineEnd = index_.firstLineFeed(lineStart, linesEnd);
+            splitCompleteLine(part, lineStart, lineEnd, mayHoldNul, onPiece);
+            lineStart = lineEnd + 1;
+        }
+        appendUnfinished(part.substr(linesEnd), onPiece);
+    }
+
+    // The common case: the whole line lies in the indexed part, and its pieces are handed
+    // on where they stand.
     template <class OnPiece>
     void splitCompleteLine(std::string_view part, std::size_t lineStart, std::size_t lineEnd,
-                           bool mayHoldNul, OnPiece& onPiece);
-    template <class OnPiece> void appendUnfinished(std::string_view bytes, OnPiece& onPiece);
-    template <class OnPiece> void appendToPending(std::string_view bytes, OnPiece& onPiece);
-    template <class OnPiece> void emitPending(OnPiece& onPiece);
+                           bool mayHoldNul, OnPiece& onPiece) {
+        if (lineEnd > lineStart && part[lineEnd - 1] == '\r')
+            --lineEnd;
+        for (;;) {
+            const std::size_t length = std::min(lineEnd - lineStart, PIECE_LENGTH);
+            std::string_view piece = part.substr(lineStart, length);
+            if (mayHoldNul)
+                piece = piece.substr(0, piece.find('\0'));
+            onPiece(Line(piece, index_, lineStart));
+            // A full piece leaves the rest of the line, or its line feed alone, for the next.
+            if (length < PIECE_LENGTH)
+                return;
+            lineStart += length;
+        }
+    }
+
+    // Bytes of a line whose line feed has not been seen yet. A CR at their end is held back
+    // until the next byte shows whether it is dropped.
+    template <class OnPiece> void appendUnfinished(std::string_view bytes, OnPiece& onPiece) {
+        if (bytes.empty())
+            return;
+        if (heldCarriageReturn_) {
+            heldCarriageReturn_ = false;
+            appendToPending("\r", onPiece);
+        }
+        if (bytes.back() == '\r') {
+            heldCarriageReturn_ = true;
+            bytes.remove_suffix(1);
+        }
+        appendToPending(bytes, onPiece);
+    }
+
+    template <class OnPiece> void appendToPending(std::string_view bytes, OnPiece& onPiece) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), PIECE_LENGTH - pendingLength_);
+            std::memcpy(pending_ + pendingLength_, bytes.data(), taken);
+            pendingLength_ += taken;
+            bytes.remove_prefix(taken);
+            if (pendingLength_ == PIECE_LENGTH)
+                emitPending(onPiece); // a full buffer ends the piece before the next byte
+        }
+    }
+
+    template <class OnPiece> void emitPending(OnPiece& onPiece) {
+        std::string_view piece(pending_, pendingLength_);
+        pendingLength_ = 0;
+        onPiece(Line(piece.substr(0, piece.find('\0'))));
+    }
 
     bool hasPending() const { return pendingLength_ > 0 || heldCarriageReturn_; }
 
@@ -63,126 +166,5 @@ private:
     bool heldCarriageReturn_ = false; // the line so far ends in a CR that an LF may yet drop
     bool ended_ = false;
 };
-
-template <class OnPiece> bool TextModeLines::feed(std::string_view block, OnPiece&& onPiece) {
-    while (!block.empty() && !ended_) {
-        const std::string_view part = block.substr(0, ByteIndex::MAX_BLOCK_SIZE);
-        feedIndexed(part, onPiece);
-        block.remove_prefix(part.size());
-    }
-    return !ended_;
-}
-
-template <class OnPiece> void TextModeLines::feedIndexed(std::string_view part, OnPiece& onPiece) {
-    index_.build(part);
-    bool mayHoldNul = false;
-    if (index_.holdsControlBytes()) {
-        if (const std::size_t endOfFile = part.find('\x1a'); endOfFile != std::string_view::npos) {
-            part = part.substr(0, endOfFile);
-            ended_ = true;
-            index_.build(part);
-        }
-        mayHoldNul = part.find('\0') != std::string_view::npos;
-    }
-    std::size_t lineStart = 0;
-    if (hasPending()) {
-        const std::size_t lineEnd = index_.firstLineFeed(0, part.size());
-        if (lineEnd == ByteIndex::NPOS) {
-            appendUnfinished(part, onPiece);
-            return;
-        }
-        appendUnfinished(part.substr(0, lineEnd), onPiece);
-        heldCarriageReturn_ = false; // it stood before this line feed
-        emitPending(onPiece);
-        lineStart = lineEnd + 1;
-    }
-    if constexpr (std::is_invocable_v<OnPiece&, const WholeLines&>) {
-        if (!mayHoldNul && !index_.holdsLongLine()) {
-            const std::size_t lastLineFeed = index_.lastLineFeed(lineStart, part.size());
-            if (lastLineFeed != ByteIndex::NPOS) {
-                onPiece(WholeLines{part, index_, lineStart, lastLineFeed + 1});
-                lineStart = lastLineFeed + 1;
-            }
-            appendUnfinished(part.substr(lineStart), onPiece);
-            return;
-        }
-    }
-    while (lineStart < part.size()) {
-        const std::size_t lineEnd = index_.firstLineFeed(lineStart, part.size());
-        if (lineEnd == ByteIndex::NPOS) {
-            appendUnfinished(part.substr(lineStart), onPiece);
-            return;
-        }
-        splitCompleteLine(part, lineStart, lineEnd, mayHoldNul, onPiece);
-        lineStart = lineEnd + 1;
-    }
-}
-
-template <class OnPiece> void TextModeLines::finish(OnPiece&& onPiece) {
-    if (heldCarriageReturn_) {
-        heldCarriageReturn_ = false;
-        appendToPending("\r", onPiece); // no line feed followed, so the CR is text
-    }
-    if (pendingLength_ > 0)
-        emitPending(onPiece);
-}
-
-// The common case: the whole line lies in the indexed part, and its pieces are handed on
-// where they stand.
-template <class OnPiece>
-void TextModeLines::splitCompleteLine(std::string_view part, std::size_t lineStart,
-                                      std::size_t lineEnd, bool mayHoldNul, OnPiece& onPiece) {
-    if (lineEnd > lineStart && part[lineEnd - 1] == '\r')
-        --lineEnd;
-    for (;;) {
-        const std::size_t length = lineEnd - lineStart < static_cast<std::size_t>(MAX_PIECE_LENGTH)
-                                       ? lineEnd - lineStart
-                                       : static_cast<std::size_t>(MAX_PIECE_LENGTH);
-        std::string_view piece = part.substr(lineStart, length);
-        if (mayHoldNul)
-            piece = piece.substr(0, piece.find('\0'));
-        onPiece(Line(piece, index_, lineStart));
-        // A full piece leaves the rest of the line, or its line feed alone, for the next one.
-        if (length < static_cast<std::size_t>(MAX_PIECE_LENGTH))
-            return;
-        lineStart += length;
-    }
-}
-
-// Bytes of a line whose line feed has not been seen yet. A CR at their end is held back
-// until the next byte shows whether it is dropped.
-template <class OnPiece>
-void TextModeLines::appendUnfinished(std::string_view bytes, OnPiece& onPiece) {
-    if (bytes.empty())
-        return;
-    if (heldCarriageReturn_) {
-        heldCarriageReturn_ = false;
-        appendToPending("\r", onPiece);
-    }
-    if (bytes.back() == '\r') {
-        heldCarriageReturn_ = true;
-        bytes.remove_suffix(1);
-    }
-    appendToPending(bytes, onPiece);
-}
-
-template <class OnPiece>
-void TextModeLines::appendToPending(std::string_view bytes, OnPiece& onPiece) {
-    while (!bytes.empty()) {
-        const std::size_t room = MAX_PIECE_LENGTH - pendingLength_;
-        const std::size_t taken = bytes.size() < room ? bytes.size() : room;
-        std::memcpy(pending_ + pendingLength_, bytes.data(), taken);
-        pendingLength_ += taken;
-        bytes.remove_prefix(taken);
-        if (pendingLength_ == MAX_PIECE_LENGTH)
-            emitPending(onPiece); // a full buffer ends the piece before the next byte is read
-    }
-}
-
-template <class OnPiece> void TextModeLines::emitPending(OnPiece& onPiece) {
-    std::string_view piece(pending_, pendingLength_);
-    pendingLength_ = 0;
-    onPiece(Line(piece.substr(0, piece.find('\0'))));
-}
 
 } // namespace zemlo

@@ -36,11 +36,10 @@ std::int32_t scanForChar(char character, std::string_view text, std::int32_t end
                          std::int32_t start);
 std::int32_t scanForNonBlank(std::string_view text, std::int32_t end, std::int32_t start);
 
-// Every line of a large file passes through these two, so they are inline.
+// Every line of a large file passes through these two, so they are inline. An empty range
+// finds nothing in the index, and the scans check for it.
 inline std::int32_t findChar(char character, const Line& text, std::int32_t end,
                              std::int32_t start) {
-    if (end - start < 1)
-        return NOT_FOUND;
     const ByteIndex* index = text.index();
     if (index == nullptr || !index->marks(character))
         return scanForChar(character, text.text(), end, start);
@@ -52,8 +51,6 @@ inline std::int32_t findChar(char character, const Line& text, std::int32_t end,
 }
 
 inline std::int32_t firstNonBlank(const Line& text, std::int32_t end, std::int32_t start) {
-    if (end - start < 1)
-        return NOT_FOUND;
     const ByteIndex* index = text.index();
     if (index == nullptr)
         return scanForNonBlank(text.text(), end, start);
