@@ -20,11 +20,12 @@ constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 // Large files are read and classified on several threads; small ones would only
 // pay for starting them. Every chunk changes hands twice between the threads, and on a busy
 // or virtual machine each wake-up costs the run's thread several microseconds, so chunks
-// are large: 128 KiB. The run's own thread mostly waits for the workers, so there are as
-// many of them as processors, up to eight, which keep up with the page cache and with the
-// run writing the traces. A few chunks more than workers let the reading run ahead of a
-// worker that is held up. A chunk of assembler keeps the text of its traces too, so fewer
-// of them are held and memory stays under 4 MiB for either syntax.
+// are large: 128 KiB. For the C family the run's own thread mostly waits for the workers,
+// so there are as many of them as processors, up to eight, which keep up with the page
+// cache; a few chunks more than workers let the reading run ahead of a worker that is held
+// up. For assembler the run's thread, writing the traces, sets the pace: four workers keep
+// up with it, and as its chunks hold the text of their traces too, fewer are held. Memory
+// stays under 4 MiB for either syntax.
 constexpr std::size_t CHUNK_SIZE = 128 * 1024;
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
 
@@ -33,7 +34,7 @@ struct ChunkPlan {
     std::size_t chunksAhead;
 };
 template <class Syntax> constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .chunksAhead = 4};
-template <> constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{.mostWorkers = 6, .chunksAhead = 1};
+template <> constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{.mostWorkers = 4, .chunksAhead = 2};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
 // small files measured at once, as a tree is, take little memory. Anything else gets the
