@@ -35,8 +35,13 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
         workers.emplace_back(hint, lineFeeds, settings.chunks.chunkSize);
     ConsoleTraces traces(console);
-    TextModeLines lines(Syntax::KEY_BYTE);
+    // The syntax's own index, as a small file is read with, made for the delimiter in force.
+    TextModeLines lines(Syntax::makeIndex(settings.chunks.chunkSize));
     const auto classify = Syntax::classifying(counters, state, traces);
+    const auto feed = [&](std::string_view bytes) {
+        Syntax::prepareIndex(lines.index(), Syntax::hintOf(state));
+        return lines.feed(bytes, classify);
+    };
     // The outcome of a chunk's whole lines, when one holds for the state the run is in.
     const auto takeOutcome = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
         const auto* outcome = summary.outcomeFor(state, chunk);
@@ -54,11 +59,10 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
     // go through lines one by one; the line that the chunk before began ends first, since it
     // may change the state. Stops once a 0x1A byte has ended the input.
     const auto take = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        bool more = lines.feed(chunk.substr(0, summary.lines.from), classify);
+        bool more = feed(chunk.substr(0, summary.lines.from));
         if (more) {
             const bool taken = takeOutcome(chunk, summary);
-            more =
-                lines.feed(chunk.substr(taken ? summary.lines.to : summary.lines.from), classify);
+            more = feed(chunk.substr(taken ? summary.lines.to : summary.lines.from));
         }
         hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
         traces.flush(); // no trace waits for longer than a chunk
