@@ -1,0 +1,165 @@
+#include "classify/CFamilyClassifier.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zemlo {
+
+// The C-family table read for many lines at once, each line decided from the index and, for
+// the few lines that hold "/", a handful of bytes beside each "/". Outside a block comment a
+// line's first non-blank byte decides it unless that byte is "/": blanks only make it empty
+// (rows 1 and 6), any other byte a program line (rows 5 and 10). Inside a block, a line
+// without "/" cannot hold "*/", so it is a commented line (rows 2 and 4). The lines that
+// begin with "/" (rows 7 to 9, and 11 to 13 when indented) and the lines of a block that
+// hold "/" (rows 3 and 4) are read by the functions below, which answer
+// as the table's scans do.
+
+namespace {
+
+// What the lines before a stop come to: stop is the first position of [from, to) that the
+// marks set, or NPOS; lines counts the lines that end before it, and blankLines those of them
+// that hold blanks only.
+struct LinesBeforeStop {
+    std::size_t stop = ByteIndex::NPOS;
+    std::int64_t lines = 0;
+    std::int64_t blankLines = 0;
+};
+
+// One pass over the index, a word at a time: the stop and the lines before it together.
+// A blank line's first event is its line feed, so blank lines are the line feeds that are
+// also first events. from < to.
+template <class Marks>
+LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to,
+                                Marks marks) {
+    LinesBeforeStop found;
+    const std::size_t lastWord = (to - 1) / 64;
+    std::uint64_t inRange = ~std::uint64_t{0} << (from % 64);
+    for (std::size_t w = from / 64;; ++w, inRange = ~std::uint64_t{0}) {
+        if (w == lastWord && to % 64 != 0)
+            inRange &= ~(~std::uint64_t{0} << (to % 64));
+        const ByteIndex::LineBits bits = index.lineBitsAt(w);
+        const std::uint64_t stops = marks(bits) & inRange;
+        // The bits below the lowest stop; all of them when there is none.
+        const std::uint64_t beforeStop = inRange & (stops - 1) & ~stops;
+        found.lines += std::popcount(bits.lineFeeds & beforeStop);
+        found.blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & beforeStop);
+        if (stops != 0) {
+            found.stop = 64 * w + static_cast<std::size_t>(std::countr_zero(stops));
+            return found;
+        }
+        if (w == lastWord)
+            return found;
+    }
+}
+
+enum class SlashLineClass { Commented, OpensBlockCommented, OpensBlock, None };
+
+// Rows 7 to 9 for a line outside a block that begins with "/", at slash, and ends at lineFeed.
+// The scans for "//" and "/*" find any "/" directly before a "/" or a "*": a match that
+// breaks on a byte other than "/" loses no start, and the scan for "/*" only runs on a line
+// without "//". The byte after a "/" is always there: at worst the line feed, or the CR that
+// reading drops before it, neither of which is "/" or "*".
+SlashLineClass slashFirstClass(const WholeLines& lines, std::size_t slash, std::size_t lineFeed) {
+    bool opening = false;
+    for (std::size_t at = slash; at != ByteIndex::NPOS;
+         at = lines.index.firstKeyByte(at + 1, lineFeed)) {
+        if (lines.block[at + 1] == '/')
+            return SlashLineClass::Commented;
+        opening = opening || lines.block[at + 1] == '*';
+    }
+    return opening ? SlashLineClass::OpensBlockCommented : SlashLineClass::None;
+}
+
+// Rows 11 to 13 for a line outside a block whose first non-blank byte, at slash after
+// blanks, is "/". Only blanks stand before it, so a "*" anywhere in the line is after it.
+SlashLineClass indentedSlashClass(const WholeLines& lines, std::size_t slash,
+                                  std::size_t lineFeed) {
+    if (lines.index.firstKeyByte(slash + 1, lineFeed) != ByteIndex::NPOS)
+        return SlashLineClass::Commented;
+    if (lines.block.substr(slash + 1, lineFeed - slash - 1).find('*') != std::string_view::npos)
+        return SlashLineClass::OpensBlock;
+    return SlashLineClass::None;
+}
+
+// Rows 3 and 4: whether the line of a block that holds its first "/" at slash, and ends at
+// lineFeed, holds "*/" as the table's scan finds it. That scan never backs up, so in a run
+// of "*" it starts a match at the first, third, fifth... and a "/" completes one only after
+// a run of odd length ("*/" and "***/" close, "**/" does not). A run cannot reach back past
+// the line's start, since a line feed is no "*", nor past the first line of the run.
+bool closesBlock(const WholeLines& lines, std::size_t slash, std::size_t lineFeed) {
+    const std::string_view block = lines.block;
+    for (std::size_t at = slash; at != ByteIndex::NPOS;
+         at = lines.index.firstKeyByte(at + 1, lineFeed)) {
+        std::size_t runStart = at;
+        while (runStart > lines.from && block[runStart - 1] == '*')
+            --runStart;
+        if ((at - runStart) % 2 == 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
+                          TraceSink& traces) {
+    const ByteIndex& index = lines.index;
+    std::size_t start = lines.from;
+    while (start < lines.to) {
+        if (state.inBlockComment) {
+            const LinesBeforeStop run =
+                linesBeforeStop(index, start, lines.to,
+                                [](const ByteIndex::LineBits& bits) { return bits.keyBytes; });
+            counters.checkedLines += run.lines;
+            counters.commentedLines += run.lines;
+            if (run.stop == ByteIndex::NPOS)
+                return;
+            const std::size_t lineFeed = index.firstLineFeed(run.stop, lines.to);
+            ++counters.checkedLines;
+            ++counters.commentedLines;
+            if (closesBlock(lines, run.stop, lineFeed)) {
+                --state.blockDepth;
+                state.inBlockComment = false;
+                traces.write({Trace::Kind::BlockEnded, 0, 0}, counters.checkedLines);
+            }
+            start = lineFeed + 1;
+            continue;
+        }
+        const LinesBeforeStop run =
+            linesBeforeStop(index, start, lines.to, [](const ByteIndex::LineBits& bits) {
+                return bits.keyBytes & bits.firstEvents;
+            });
+        counters.checkedLines += run.lines;
+        counters.emptyLines += run.blankLines;
+        counters.programLines += run.lines - run.blankLines;
+        if (run.stop == ByteIndex::NPOS)
+            return;
+        // start begins a line, and so does a "/" right after a line feed.
+        const std::size_t slash = run.stop;
+        const std::size_t lineFeed = index.firstLineFeed(slash, lines.to);
+        const bool beginsLine = slash == start || lines.block[slash - 1] == '\n';
+        ++counters.checkedLines;
+        switch (beginsLine ? slashFirstClass(lines, slash, lineFeed)
+                           : indentedSlashClass(lines, slash, lineFeed)) {
+        case SlashLineClass::Commented:
+            ++counters.commentedLines;
+            break;
+        case SlashLineClass::OpensBlockCommented:
+            ++counters.commentedLines;
+            state.inBlockComment = true;
+            ++state.blockDepth;
+            break;
+        case SlashLineClass::OpensBlock:
+            state.inBlockComment = true;
+            ++state.blockDepth;
+            break;
+        case SlashLineClass::None:
+            break;
+        }
+        start = lineFeed + 1;
+    }
+}
+
+} // namespace zemlo
