@@ -18,39 +18,55 @@ namespace zemlo {
 
 namespace {
 
-// What the lines before a stop come to: stop is the first position of [from, to) that the
-// marks set, or NPOS; lines counts the lines that end before it, and blankLines those of them
-// that hold blanks only.
+// What the lines before a stop come to: stop is the first position of [from, to) where a
+// line that needs a closer look holds "/", or NPOS; lines counts the lines that end before
+// it, blankLines those of them that hold blanks only, and lineComments those that begin
+// with "//" after blanks, if any.
 struct LinesBeforeStop {
     std::size_t stop = ByteIndex::NPOS;
     std::int64_t lines = 0;
     std::int64_t blankLines = 0;
+    std::int64_t lineComments = 0;
 };
+
+enum class BlockSide { Outside, Inside };
 
 // One pass over the index, a word at a time: the stop and the lines before it together.
 // A blank line's first event is its line feed, so blank lines are the line feeds that are
-// also first events. from < to.
-template <class Marks>
-LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to,
-                                Marks marks) {
+// also first events. Outside a block a line whose first non-blank bytes are "//" is a
+// commented line, indented or not (rows 7 and 11), so only the other lines that begin with
+// "/" stop the pass; inside, any "/" does. from < to.
+template <BlockSide SIDE>
+LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
     LinesBeforeStop found;
     const std::size_t lastWord = (to - 1) / 64;
     std::uint64_t inRange = ~std::uint64_t{0} << (from % 64);
+    ByteIndex::LineBits bits = index.lineBitsAt(from / 64);
     for (std::size_t w = from / 64;; ++w, inRange = ~std::uint64_t{0}) {
         if (w == lastWord && to % 64 != 0)
             inRange &= ~(~std::uint64_t{0} << (to % 64));
-        const ByteIndex::LineBits bits = index.lineBitsAt(w);
-        const std::uint64_t stops = marks(bits) & inRange;
+        // A "/" in bit 63 that begins a line has its line's rest in the next word.
+        const ByteIndex::LineBits next = w == lastWord ? bits : index.lineBitsAt(w + 1);
+        std::uint64_t stops = bits.keyBytes & inRange;
+        std::uint64_t lineComments = 0;
+        if constexpr (SIDE == BlockSide::Outside) {
+            const std::uint64_t slashFollows = (bits.keyBytes >> 1) | (next.keyBytes << 63);
+            const std::uint64_t leadingSlashes = stops & bits.firstEvents;
+            lineComments = leadingSlashes & slashFollows;
+            stops = leadingSlashes & ~slashFollows;
+        }
         // The bits below the lowest stop; all of them when there is none.
         const std::uint64_t beforeStop = inRange & (stops - 1) & ~stops;
         found.lines += std::popcount(bits.lineFeeds & beforeStop);
         found.blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & beforeStop);
+        found.lineComments += std::popcount(lineComments & beforeStop);
         if (stops != 0) {
             found.stop = 64 * w + static_cast<std::size_t>(std::countr_zero(stops));
             return found;
         }
         if (w == lastWord)
             return found;
+        bits = next;
     }
 }
 
@@ -109,9 +125,7 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
     std::size_t start = lines.from;
     while (start < lines.to) {
         if (state.inBlockComment) {
-            const LinesBeforeStop run =
-                linesBeforeStop(index, start, lines.to,
-                                [](const ByteIndex::LineBits& bits) { return bits.keyBytes; });
+            const LinesBeforeStop run = linesBeforeStop<BlockSide::Inside>(index, start, lines.to);
             counters.checkedLines += run.lines;
             counters.commentedLines += run.lines;
             if (run.stop == ByteIndex::NPOS)
@@ -127,13 +141,11 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
             start = lineFeed + 1;
             continue;
         }
-        const LinesBeforeStop run =
-            linesBeforeStop(index, start, lines.to, [](const ByteIndex::LineBits& bits) {
-                return bits.keyBytes & bits.firstEvents;
-            });
+        const LinesBeforeStop run = linesBeforeStop<BlockSide::Outside>(index, start, lines.to);
         counters.checkedLines += run.lines;
         counters.emptyLines += run.blankLines;
-        counters.programLines += run.lines - run.blankLines;
+        counters.commentedLines += run.lineComments;
+        counters.programLines += run.lines - run.blankLines - run.lineComments;
         if (run.stop == ByteIndex::NPOS)
             return;
         // start begins a line, and so does a "/" right after a line feed.
