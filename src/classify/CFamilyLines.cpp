@@ -31,16 +31,50 @@ struct LinesBeforeStop {
 
 enum class BlockSide { Outside, Inside };
 
+// Outside a block, where each indented "/" that begins a line meets its next "/" or line
+// feed, whichever comes first: a carry started at each such "/" runs up through the bytes
+// that are neither and stops at the first that is, as in the index's first events. Bits
+// lowest position first, "." a blank, "|" a line feed:
+//
+//     bytes                   . / x * / | . / x | /
+//     indented                0 1 0 0 0 0 0 1 0 0 0   the "/" of lines that begin after blanks
+//     events                  0 0 0 0 1 1 0 0 0 1 1   "/" and "|", less those
+//     not events + indented   1 0 0 0 1 0 1 0 0 1 0   each carry stops where it meets one
+//     & events                0 0 0 0 1 0 0 0 0 1 0
+//
+// so the first line holds a further "/" (row 11) and the second ends without one (rows 12
+// and 13). A carry out of bit 63 goes on into the next word.
+class FurtherSlashes {
+public:
+    // The first "/" or line feed after each indented "/" of the word, among events.
+    std::uint64_t meet(std::uint64_t indented, std::uint64_t events) {
+        // Most words have none; the carry would chain every word to the one before.
+        if ((indented | carry_) == 0)
+            return 0;
+        const std::uint64_t sum = ~events + indented;
+        const std::uint64_t withCarry = sum + carry_;
+        carry_ = (sum < indented || withCarry < carry_) ? 1 : 0;
+        return withCarry & events;
+    }
+
+private:
+    std::uint64_t carry_ = 0;
+};
+
 // One pass over the index, a word at a time: the stop and the lines before it together.
 // A blank line's first event is its line feed, so blank lines are the line feeds that are
-// also first events. Outside a block a line whose first non-blank bytes are "//" is a
-// commented line, indented or not (rows 7 and 11), so only the other lines that begin with
-// "/" stop the pass; inside, any "/" does. from < to.
+// also first events. Inside a block any "/" stops the pass. Outside, a line whose first
+// non-blank bytes are "//" is a commented line, indented or not (rows 7 and 11), and so is
+// an indented "/" with a further "/" (row 11); a line that begins with "/" and another
+// byte stops the pass at its "/", and an indented "/" without a further one at its line
+// feed. from < to, and begins a line.
 template <BlockSide SIDE>
 LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
     LinesBeforeStop found;
     const std::size_t lastWord = (to - 1) / 64;
     std::uint64_t inRange = ~std::uint64_t{0} << (from % 64);
+    std::uint64_t lineStartsCarried = std::uint64_t{1} << (from % 64); // the run's start
+    FurtherSlashes furtherSlashes;
     ByteIndex::LineBits bits = index.lineBitsAt(from / 64);
     for (std::size_t w = from / 64;; ++w, inRange = ~std::uint64_t{0}) {
         if (w == lastWord && to % 64 != 0)
@@ -52,8 +86,13 @@ LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::s
         if constexpr (SIDE == BlockSide::Outside) {
             const std::uint64_t slashFollows = (bits.keyBytes >> 1) | (next.keyBytes << 63);
             const std::uint64_t leadingSlashes = stops & bits.firstEvents;
-            lineComments = leadingSlashes & slashFollows;
-            stops = leadingSlashes & ~slashFollows;
+            const std::uint64_t lineStarts = (bits.lineFeeds << 1) | lineStartsCarried;
+            lineStartsCarried = bits.lineFeeds >> 63;
+            const std::uint64_t indented = leadingSlashes & ~slashFollows & ~lineStarts;
+            const std::uint64_t met =
+                furtherSlashes.meet(indented, (bits.keyBytes | bits.lineFeeds) & ~indented);
+            lineComments = (leadingSlashes & slashFollows) | (met & bits.keyBytes);
+            stops = (leadingSlashes & ~slashFollows & lineStarts) | (met & bits.lineFeeds);
         }
         // The bits below the lowest stop; all of them when there is none.
         const std::uint64_t beforeStop = inRange & (stops - 1) & ~stops;
@@ -88,14 +127,14 @@ SlashLineClass slashFirstClass(const WholeLines& lines, std::size_t slash, std::
     return opening ? SlashLineClass::OpensBlockCommented : SlashLineClass::None;
 }
 
-// Rows 11 to 13 for a line outside a block whose first non-blank byte, at slash after
-// blanks, is "/". Only blanks stand before it, so a "*" anywhere in the line is after it.
-SlashLineClass indentedSlashClass(const WholeLines& lines, std::size_t slash,
-                                  std::size_t lineFeed) {
-    if (lines.index.firstKeyByte(slash + 1, lineFeed) != ByteIndex::NPOS)
-        return SlashLineClass::Commented;
-    if (lines.block.substr(slash + 1, lineFeed - slash - 1).find('*') != std::string_view::npos)
-        return SlashLineClass::OpensBlock;
+// Rows 12 and 13 for a line outside a block that ends at lineFeed and whose first non-blank
+// byte, after blanks, is its only "/": a "*" anywhere opens a block. Only blanks stand before
+// that "/", and no "/" after it, so the bytes from the line feed back to the first "/" met
+// are all that may hold one.
+SlashLineClass indentedSlashClass(const WholeLines& lines, std::size_t lineFeed) {
+    for (std::size_t at = lineFeed - 1; lines.block[at] != '/'; --at)
+        if (lines.block[at] == '*')
+            return SlashLineClass::OpensBlock;
     return SlashLineClass::None;
 }
 
@@ -148,13 +187,13 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
         counters.programLines += run.lines - run.blankLines - run.lineComments;
         if (run.stop == ByteIndex::NPOS)
             return;
-        // start begins a line, and so does a "/" right after a line feed.
-        const std::size_t slash = run.stop;
-        const std::size_t lineFeed = index.firstLineFeed(slash, lines.to);
-        const bool beginsLine = slash == start || lines.block[slash - 1] == '\n';
+        // The pass stops at the "/" of a line that begins with it, or at the line feed of an
+        // indented "/" without a further one.
+        const bool indented = lines.block[run.stop] == '\n';
+        const std::size_t lineFeed = indented ? run.stop : index.firstLineFeed(run.stop, lines.to);
         ++counters.checkedLines;
-        switch (beginsLine ? slashFirstClass(lines, slash, lineFeed)
-                           : indentedSlashClass(lines, slash, lineFeed)) {
+        switch (indented ? indentedSlashClass(lines, lineFeed)
+                         : slashFirstClass(lines, run.stop, lineFeed)) {
         case SlashLineClass::Commented:
             ++counters.commentedLines;
             break;

@@ -35,6 +35,14 @@ inline std::vector<NamedText> slashLineTexts() {
              std::string(127, ' ') + "/ x /\n/" + std::string(62, ' ') + "*\n" +
              std::string(64, 'x') + "*/\n" + std::string(64, '\t') + "\n/*" +
              std::string(130, '*') + "/\n*/\nx;\n"},
+        {"a line that begins with / in the word after its line feed",
+         std::string(63, 'x') + "\n/x*\n*/\n"},
+        {"an indented / whose further / is in the next word", std::string(62, ' ') + "/x /\n" +
+                                                                  std::string(63, '\t') + "/" +
+                                                                  std::string(70, 'x') + "/\nx;\n"},
+        {"an indented / whose line feed is in the next word", std::string(62, ' ') + "/x *\n*/\n" +
+                                                                  std::string(63, ' ') + "/" +
+                                                                  std::string(70, 'x') + "\nx;\n"},
         {"lines in pieces", "/*\n" + std::string(1500, 'x') + "*/\n/" + std::string(1100, ' ') +
                                 "/\n  /" + std::string(1100, ' ') + "*\n*/\n// after\n"},
     };
