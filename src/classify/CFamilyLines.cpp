@@ -13,8 +13,8 @@ namespace zemlo {
 // (rows 1 and 6), any other byte a program line (rows 5 and 10). Inside a block, a line
 // without "/" cannot hold "*/", so it is a commented line (rows 2 and 4). The lines that
 // begin with "/" (rows 7 to 9, and 11 to 13 when indented) and the lines of a block that
-// hold "/" (rows 3 and 4) are read by the functions below, which answer
-// as the table's scans do.
+// hold "/" (rows 3 and 4) are read by the functions below, which answer as the table's scans
+// do; tests/unit/CFamilyTexts.h holds the texts on which the two are compared.
 
 namespace {
 
