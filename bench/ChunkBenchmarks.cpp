@@ -1,7 +1,7 @@
 // Micro-benchmarks of measuring a large file on several threads: a worker looking over one
-// chunk of a C-family or an assembler file, and the run writing out an assembler chunk's
-// traces. They read the first chunks of the files named by ZEMLO_BENCH_C and
-// ZEMLO_BENCH_ASM (bench/generate.py writes them).
+// chunk of a C-family or an assembler file, classifying the whole lines of an indexed
+// C-family chunk, and the run writing out an assembler chunk's traces. They read the first chunks
+// of the files named by ZEMLO_BENCH_C and ZEMLO_BENCH_ASM (bench/generate.py writes them).
 
 #include "classify/AssemblerSyntax.h"
 #include "classify/CFamilySyntax.h"
@@ -75,6 +75,37 @@ void lookOverCFamilyChunk(benchmark::State& state) {
     lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
+
+// A trace sink that keeps nothing, so that only classifying is timed.
+class NoTraces final : public TraceSink {
+public:
+    void write(const Trace&, std::int64_t) override {}
+};
+
+// The index of each chunk is built beforehand: only the classifier is timed.
+void classifyCFamilyRuns(benchmark::State& state) {
+    if (!haveSample(state, cFamilySample()))
+        return;
+    std::vector<ByteIndex> indexes;
+    indexes.reserve(CHUNKS);
+    std::vector<WholeLines> runs;
+    for (std::size_t number = 0; number < CHUNKS; ++number) {
+        const std::string_view bytes = chunk(cFamilySample(), number);
+        const std::string_view lines = bytes.substr(0, bytes.rfind('\n') + 1);
+        indexes.emplace_back(CFamilySyntax::KEY_BYTE, CHUNK_SIZE).build(lines);
+        runs.push_back(WholeLines{lines, indexes.back(), 0, lines.size()});
+    }
+    NoTraces traces;
+    LineCounters counters;
+    ClassifierState classifierState;
+    std::size_t number = 0;
+    for (auto _ : state) {
+        classifyCFamilyLines(runs[number++ % CHUNKS], counters, classifierState, traces);
+        benchmark::DoNotOptimize(counters);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CHUNK_SIZE));
+}
+BENCHMARK(classifyCFamilyRuns);
 
 void lookOverAssemblerChunk(benchmark::State& state) {
     if (!haveSample(state, assemblerSample()))

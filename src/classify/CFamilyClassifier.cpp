@@ -85,38 +85,4 @@ void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierSta
         openBlock(state);
 }
 
-// The table read for many lines at once. Outside a block comment a line's first non-blank
-// byte decides it unless that byte is "/": blanks only make it empty (rows 1 and 6), any
-// other byte a program line (rows 5 and 10). Inside a block, a line without "/" cannot
-// hold "*/", so it is a commented line (rows 2 and 4). Only the other lines, which may open
-// or end a block, go through classifyCFamilyLine.
-void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
-                          TraceSink& traces) {
-    const ByteIndex& index = lines.index;
-    std::size_t start = lines.from;
-    while (start < lines.to) {
-        const std::size_t slash = state.inBlockComment ? index.firstKeyByte(start, lines.to)
-                                                       : index.firstLeadingKeyByte(start, lines.to);
-        std::size_t decided = lines.to; // the lines before the one that holds slash
-        if (slash != ByteIndex::NPOS) {
-            const std::size_t lineFeed = index.lastLineFeed(start, slash);
-            decided = lineFeed == ByteIndex::NPOS ? start : lineFeed + 1;
-        }
-        const auto decidedLines = static_cast<std::int64_t>(index.countLineFeeds(start, decided));
-        counters.checkedLines += decidedLines;
-        if (state.inBlockComment) {
-            counters.commentedLines += decidedLines;
-        } else {
-            const auto blankLines =
-                static_cast<std::int64_t>(index.countBlankLines(start, decided));
-            counters.emptyLines += blankLines;
-            counters.programLines += decidedLines - blankLines;
-        }
-        if (slash == ByteIndex::NPOS)
-            return;
-        ++counters.checkedLines;
-        classifyCFamilyLine(lines.lineAt(decided, start), counters, state, traces);
-    }
-}
-
 } // namespace zemlo

@@ -15,7 +15,7 @@ void classifyCFamilyLine(const Line& line, LineCounters& counters, ClassifierSta
                          TraceSink& traces);
 
 // Counts each of the lines as checked and classifies it, as classifyCFamilyLine would one
-// by one; the lines that need more than the block's index are handed to it.
+// by one, from the block's index and the few bytes beside each "/" (src/classify/CFamilyLines.cpp).
 void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
                           TraceSink& traces);
 

@@ -1,12 +1,15 @@
 // Each classifier over any sequence of lines: at most one class moves per line, and the
-// block state stays one the classifier can be in.
+// block state stays one the classifier can be in. The C-family lines read as one run of
+// whole lines, from either side of a block, come to what they come to one at a time.
 #include "FuzzSinks.h"
 #include "classify/AssemblerClassifier.h"
 #include "classify/CFamilyClassifier.h"
 #include "classify/TraceSinks.h"
+#include "text/ByteIndex.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using namespace zemlo;
@@ -15,6 +18,39 @@ namespace {
 
 std::int64_t classified(const LineCounters& counters) {
     return counters.commentedLines + counters.emptyLines + counters.programLines;
+}
+
+// Each trace written, with its line number, in the order written.
+class RecordedTraces final : public TraceSink {
+public:
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        text += std::to_string(static_cast<int>(trace.kind)) + " " +
+                std::to_string(trace.position) + " " + std::to_string(lineNumber) + "\n";
+    }
+    std::string text;
+};
+
+// The input's whole lines, up to its last line feed, as one run and one line at a time.
+void compareRunOfLines(std::string_view input, const ClassifierState& start) {
+    const std::size_t lastLineFeed = input.rfind('\n');
+    if (lastLineFeed == std::string_view::npos || lastLineFeed >= ByteIndex::MAX_BLOCK_SIZE)
+        return;
+    ByteIndex index('/', input.size());
+    const std::string_view block = input.substr(0, index.capacity());
+    index.build(block);
+    const WholeLines lines{block, index, 0, lastLineFeed + 1};
+    LineCounters inRun, oneByOne;
+    ClassifierState inRunState = start, oneByOneState = start;
+    RecordedTraces inRunTraces, oneByOneTraces;
+    classifyCFamilyLines(lines, inRun, inRunState, inRunTraces);
+    for (std::size_t at = 0; at < lines.to;) {
+        const Line line = lines.lineAt(at, at);
+        ++oneByOne.checkedLines;
+        classifyCFamilyLine(line.text(), oneByOne, oneByOneState, oneByOneTraces);
+    }
+    fuzz::require(inRun == oneByOne);
+    fuzz::require(inRunState == oneByOneState);
+    fuzz::require(inRunTraces.text == oneByOneTraces.text);
 }
 
 } // namespace
@@ -58,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(classified(cCounters) <= cCounters.checkedLines);
     fuzz::require(classified(asmCounters) <= asmCounters.checkedLines);
+    compareRunOfLines(input, ClassifierState{});
+    compareRunOfLines(input, ClassifierState{.inBlockComment = true, .blockDepth = 1});
     return 0;
 }

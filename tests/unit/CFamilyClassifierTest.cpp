@@ -219,9 +219,37 @@ struct SequenceLine {
     std::string transcript;
 };
 
+// The lines, each ended by a line feed, after offset bytes of other lines, classified as one
+// run of whole lines from the initial state.
+void checkSequenceAsOneRun(const std::vector<SequenceLine>& lines, const LineCounters& countsAtEnd,
+                           std::size_t offset) {
+    SCOPED_TRACE("one run of lines at offset " + std::to_string(offset));
+    std::string block = offset == 0 ? "" : std::string(offset - 1, '*') + "\n";
+    std::string transcriptAtEnd;
+    for (const SequenceLine& l : lines) {
+        block += l.line + "\n";
+        transcriptAtEnd += l.transcript;
+    }
+    const std::size_t to = block.size();
+    block += "*/ // /*"; // a line that the run does not hold
+    ByteIndex index(KEY_BYTE);
+    index.build(block);
+    LineCounters counters;
+    ClassifierState state;
+    Transcript transcript;
+    test::withConsoleTraces(transcript, [&](auto& traces) {
+        classifyCFamilyLines(WholeLines{block, index, offset, to}, counters, state, traces);
+    });
+    EXPECT_EQ(counters, countsAtEnd);
+    EXPECT_EQ(state, lines.back().insideAfter ? INSIDE : OUTSIDE);
+    EXPECT_EQ(transcript.text(), transcriptAtEnd);
+}
+
 // Runs the lines in order from the initial state, each counted as checked before the call,
-// once as plain lines and once as lines of an indexed block.
+// once as plain lines and once as lines of an indexed block; then all of them as one run.
 void checkSequence(const std::vector<SequenceLine>& lines, const LineCounters& countsAtEnd) {
+    for (const std::size_t offset : test::INDEX_OFFSETS)
+        checkSequenceAsOneRun(lines, countsAtEnd, offset);
     for (const bool indexed : {false, true}) {
         SCOPED_TRACE(indexed ? "indexed lines" : "plain lines");
         LineCounters counters;

@@ -2,6 +2,9 @@
 // them one by one gives: counters, block state and trace lines.
 
 #include "../support/Measuring.h"
+#include "CFamilyTexts.h"
+#include "ClassifierTesting.h"
+#include "LineForms.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -36,6 +39,80 @@ TEST(ClassifyCFamilyLines, HandPickedRuns) {
         for (const std::size_t blockSize :
              {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, text.size()})
             expectSameAsLineByLine(text, blockSize);
+    }
+}
+
+TEST(ClassifyCFamilyLines, LinesThatHoldASlash) {
+    for (const test::NamedText& named : test::slashLineTexts()) {
+        SCOPED_TRACE(named.name);
+        for (const std::size_t blockSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, named.text.size()})
+            expectSameAsLineByLine(named.text, blockSize);
+    }
+}
+
+// Each trace written, with its line number, in the order written.
+class RecordedTraces final : public TraceSink {
+public:
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        text += std::to_string(static_cast<int>(trace.kind)) + " " +
+                std::to_string(static_cast<int>(trace.byte)) + " " +
+                std::to_string(trace.position) + " on line " + std::to_string(lineNumber) + "\n";
+    }
+    std::string text;
+};
+
+struct Outcome {
+    LineCounters counters;
+    ClassifierState state;
+    std::string traces;
+};
+
+// The whole lines of text, placed after offset bytes of other lines in an indexed block,
+// classified from start one at a time as plain lines, or as one run.
+Outcome classifyWholeLines(std::string_view text, std::size_t offset, ClassifierState start,
+                           Classifying classifying) {
+    // Bytes around the lines that would change their classes if a look strayed onto them.
+    std::string block = offset == 0 ? "" : std::string(offset - 1, '*') + "\n";
+    block += text;
+    const std::size_t lastLineFeed = block.rfind('\n');
+    const std::size_t to =
+        lastLineFeed == std::string::npos || lastLineFeed < offset ? offset : lastLineFeed + 1;
+    block += "*/ // /*";
+    ByteIndex index(CFamilySyntax::KEY_BYTE);
+    index.build(block);
+    const WholeLines lines{block, index, offset, to};
+    Outcome outcome{{}, start, {}};
+    RecordedTraces traces;
+    if (classifying == Classifying::InWholeRuns) {
+        classifyCFamilyLines(lines, outcome.counters, outcome.state, traces);
+    } else {
+        for (std::size_t at = offset; at < to;) {
+            const Line line = lines.lineAt(at, at);
+            ++outcome.counters.checkedLines;
+            classifyCFamilyLine(line.text(), outcome.counters, outcome.state, traces);
+        }
+    }
+    outcome.traces = traces.text;
+    return outcome;
+}
+
+TEST(ClassifyCFamilyLines, FromEitherSideOfABlockAtAnyOffset) {
+    for (const test::NamedText& named : test::slashLineTexts()) {
+        SCOPED_TRACE(named.name);
+        for (const ClassifierState start :
+             {CFamilySyntax::OUTSIDE_BLOCK, CFamilySyntax::INSIDE_BLOCK})
+            for (const std::size_t offset : test::INDEX_OFFSETS) {
+                SCOPED_TRACE("offset " + std::to_string(offset) +
+                             (start.inBlockComment ? ", inside a block" : ", outside"));
+                const Outcome oneByOne =
+                    classifyWholeLines(named.text, offset, start, Classifying::LineByLine);
+                const Outcome inRun =
+                    classifyWholeLines(named.text, offset, start, Classifying::InWholeRuns);
+                EXPECT_EQ(inRun.counters, oneByOne.counters);
+                EXPECT_EQ(inRun.state, oneByOne.state);
+                EXPECT_EQ(inRun.traces, oneByOne.traces);
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 // bytes they hold.
 
 #include "../support/Measuring.h"
+#include "CFamilyTexts.h"
 #include "text/TextSearch.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,16 @@ TEST(MeasureCFamilyInParallel, ChunksCutAnywhere) {
              std::initializer_list<std::size_t>{1, 2, 3, 7, 16, 64, 100, 4096})
             for (const std::size_t workers : std::initializer_list<std::size_t>{1, 3})
                 expectSameAsLineByLine(text, chunkSize, workers);
+    }
+}
+
+TEST(MeasureCFamilyInParallel, LinesThatHoldASlash) {
+    for (const test::NamedText& named : test::slashLineTexts()) {
+        SCOPED_TRACE(named.name);
+        for (const std::size_t chunkSize :
+             std::initializer_list<std::size_t>{1, 5, 16, 63, 64, 65, 200, 4096})
+            for (const std::size_t workers : std::initializer_list<std::size_t>{1, 3})
+                expectSameAsLineByLine(named.text, chunkSize, workers);
     }
 }
 
