@@ -276,19 +276,23 @@ void ByteIndex::findFirstEvents(std::size_t words) {
     std::uint64_t carry = 0;
     std::size_t lineStart = 0;
     bool holdsLongLine = false;
+    // Each word's line feeds are loaded once and kept for the next word, which needs them
+    // too; the carry is an add with carry.
+    std::uint64_t lineFeeds = words > 0 ? lineFeeds_[0] : 0;
     for (std::size_t w = 0; w < words; ++w) {
-        const std::uint64_t lineFeeds = lineFeeds_[w];
         const std::uint64_t nextLineFeeds = w + 1 < words ? lineFeeds_[w + 1] : 0;
         const std::uint64_t droppedReturns =
             firstEvents_[w] & ((lineFeeds >> 1) | (nextLineFeeds << 63));
-        blanks_[w] |= droppedReturns;
-        const std::uint64_t events = ~blanks_[w];
+        const std::uint64_t blanks = blanks_[w] | droppedReturns;
+        blanks_[w] = blanks;
         const std::uint64_t starts = (lineFeeds << 1) | startAtNextWord;
         startAtNextWord = lineFeeds >> 63;
-        const std::uint64_t sum = ~events + starts;
-        const std::uint64_t withCarry = sum + carry;
-        carry = (sum < starts || withCarry < carry) ? 1 : 0;
-        firstEvents_[w] = events & withCarry;
+        std::uint64_t sum = 0;
+        std::uint64_t withCarry = 0;
+        const bool carried = __builtin_add_overflow(blanks, starts, &sum);
+        const bool carriedOn = __builtin_add_overflow(sum, carry, &withCarry);
+        carry = carried || carriedOn ? 1 : 0;
+        firstEvents_[w] = ~blanks & withCarry;
 
         // Only the first line that ends in a word can be long; the others began in it.
         if (lineFeeds != 0) {
@@ -298,6 +302,7 @@ void ByteIndex::findFirstEvents(std::size_t words) {
                 holdsLongLine || firstEnd - lineStart >= static_cast<std::size_t>(MAX_PIECE_LENGTH);
             lineStart = 64 * w + 64 - static_cast<std::size_t>(std::countl_zero(lineFeeds));
         }
+        lineFeeds = nextLineFeeds;
     }
     holdsLongLine_ = holdsLongLine;
 }
