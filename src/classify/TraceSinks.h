@@ -47,11 +47,11 @@ struct KeptTrace {
 static_assert(std::is_trivially_default_constructible_v<KeptTrace>);
 
 // The traces of some lines, kept in place of being written; room for CAPACITY of them,
-// allocated once: the traces of a 128 KiB chunk of lines of 4 bytes or more. Memory is
-// touched only as far as the traces go.
+// allocated once: the traces of the largest chunk, 256 KiB, of lines of 4 bytes or more.
+// Memory is touched only as far as the traces go.
 class TraceLog final : public TraceSink {
 public:
-    static constexpr std::size_t CAPACITY = 32768;
+    static constexpr std::size_t CAPACITY = 65536;
 
     TraceLog() : kept_(std::make_unique_for_overwrite<KeptTrace[]>(CAPACITY)) {}
 

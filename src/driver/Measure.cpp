@@ -20,21 +20,27 @@ constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 // Large files are read and classified on several threads; small ones would only
 // pay for starting them. Every chunk changes hands twice between the threads, and on a busy
 // or virtual machine each wake-up costs the run's thread several microseconds, so chunks
-// are large: 128 KiB, and as many are held as memory allows, read ahead of the one the run
-// takes next, so that a worker held up holds up nobody. For the C family the run's own
-// thread mostly waits for the workers, so there are as many of them as processors, up to
-// eight, which keep up with the page cache. For assembler the run's thread, writing the
-// traces, sets the pace: four workers keep up with it, and as its chunks hold the text of
-// their traces too, fewer are held. Memory stays under 4 MiB for either syntax.
-constexpr std::size_t CHUNK_SIZE = 128 * 1024;
+// are large, and a few more are held than there are workers, read ahead of the one the run
+// takes next, so that a worker held up holds up nobody. The chunks held come to a fixed
+// number of bytes, so with fewer workers each chunk is larger: from 128 KiB on eight
+// workers to 256 KiB, what one index covers, on two. For the C family the run's own thread
+// mostly waits for the workers, so there are as many of them as processors, up to eight,
+// which keep up with the page cache. For assembler the run's thread, writing the traces,
+// sets the pace: four workers keep up with it, and as its chunks hold the text of their
+// traces too, fewer bytes are held. Memory stays under 4 MiB for either syntax.
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
+constexpr std::size_t CHUNK_STEP = 64 * 1024;
 
 struct ChunkPlan {
     std::size_t mostWorkers;
-    std::size_t chunksHeld; // or one more than the workers, when that is more
+    std::size_t chunksAhead; // held beyond one for each worker
+    std::size_t bytesHeld;
 };
-template <class Syntax> constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .chunksHeld = 12};
-template <> constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{.mostWorkers = 4, .chunksHeld = 6};
+template <class Syntax>
+constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .chunksAhead = 4, .bytesHeld = 1536 * 1024};
+template <>
+constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
+    .mostWorkers = 4, .chunksAhead = 2, .bytesHeld = 768 * 1024};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
 // small files measured at once, as a tree is, take little memory. Anything else gets the
@@ -77,7 +83,10 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
     const std::size_t workers = std::min(processors, plan.mostWorkers);
-    return ParallelSettings{{CHUNK_SIZE, std::max(plan.chunksHeld, workers + 1)}, workers};
+    const std::size_t slots = workers + plan.chunksAhead;
+    const std::size_t chunkSize = std::clamp(plan.bytesHeld / slots / CHUNK_STEP * CHUNK_STEP,
+                                             CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE);
+    return ParallelSettings{{chunkSize, slots}, workers};
 }
 
 template <class Syntax>

@@ -41,6 +41,8 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
 // Only chunks that one index covers are classified ahead, so the numbers of their lines fit
 // a kept trace.
 static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::max());
+// A log holds the traces of the largest chunk of lines of 4 bytes or more.
+static_assert(TraceLog::CAPACITY >= ByteIndex::MAX_BLOCK_SIZE / 4);
 
 // Where the whole lines of a chunk stand: from `from` up to `to`, which follows a line
 // feed. The bytes before `from` finish the line that the previous chunk began; the bytes
@@ -60,9 +62,10 @@ struct ChunkLines {
 // it was a whole line.
 template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
-    // Room for the text of a chunk where nearly every line is traced: 128 KiB of lines of 7
-    // bytes come to about 288 KiB of it. Memory is touched only as far as the text goes.
-    static constexpr std::size_t TEXT_CAPACITY = 384 * 1024;
+    // Room for the text of a chunk where nearly every line is traced: the largest chunk of
+    // lines of 7 bytes comes to about 2.3 times its size. Memory is touched only as far as
+    // the text goes.
+    static constexpr std::size_t TEXT_CAPACITY = 3 * ByteIndex::MAX_BLOCK_SIZE;
 
     bool classifiedAhead = false;
     ChunkLines lines;

@@ -198,10 +198,10 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
 // More traces than a chunk keeps: the chunk is read line by line instead.
 TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
     std::string text;
-    // The largest chunk holds a trace for every other line of 2 bytes: twice what is kept.
-    static_assert(ByteIndex::MAX_BLOCK_SIZE / 4 > TraceLog::CAPACITY);
-    for (std::size_t line = 0; line < 8 * TraceLog::CAPACITY; ++line)
-        text += line % 2 == 0 ? ";\n" : "x\n";
+    // Lines of 2 bytes, two in three traced: the largest chunk holds more than are kept.
+    static_assert(ByteIndex::MAX_BLOCK_SIZE / 2 * 2 / 3 > TraceLog::CAPACITY);
+    for (std::size_t line = 0; line < 4 * TraceLog::CAPACITY; ++line)
+        text += line % 3 == 0 ? "x\n" : ";\n";
     expectAssemblerSameAsLineByLine(text, ByteIndex::MAX_BLOCK_SIZE, 2);
     expectAssemblerSameAsLineByLine(text, 1000, 2);
 }
