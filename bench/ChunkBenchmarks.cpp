@@ -123,9 +123,11 @@ void writeAssemblerTraces(benchmark::State& state) {
     const std::atomic<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
     ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
-    std::vector<ChunkSummary<AssemblerSyntax>> summaries(CHUNKS);
-    for (std::size_t number = 0; number < CHUNKS; ++number)
+    std::vector<ChunkSummary<AssemblerSyntax>> summaries;
+    for (std::size_t number = 0; number < CHUNKS; ++number) {
+        summaries.emplace_back(CHUNK_SIZE);
         worker.lookOver(chunk(assemblerSample(), number), number, summaries[number]);
+    }
     const int nowhere = ::open("/dev/null", O_WRONLY);
     TextOutput output(nowhere, FlushPolicy::WhenFull);
     TextOutput error(nowhere, FlushPolicy::WhenFull, &output);

@@ -46,14 +46,12 @@ struct KeptTrace {
 };
 static_assert(std::is_trivially_default_constructible_v<KeptTrace>);
 
-// The traces of some lines, kept in place of being written; room for CAPACITY of them,
-// allocated once: the traces of the largest chunk, 256 KiB, of lines of 4 bytes or more.
-// Memory is touched only as far as the traces go.
+// The traces of some lines, kept in place of being written; room for capacity of them,
+// allocated once. Memory is touched only as far as the traces go.
 class TraceLog final : public TraceSink {
 public:
-    static constexpr std::size_t CAPACITY = 65536;
-
-    TraceLog() : kept_(std::make_unique_for_overwrite<KeptTrace[]>(CAPACITY)) {}
+    explicit TraceLog(std::size_t capacity)
+        : capacity_(capacity), kept_(std::make_unique_for_overwrite<KeptTrace[]>(capacity)) {}
 
     void clear() {
         count_ = 0;
@@ -65,7 +63,7 @@ public:
 
     // lineNumber is below 2^32: the lines kept for are those of one chunk.
     void write(const Trace& trace, std::int64_t lineNumber) override {
-        if (count_ == CAPACITY) {
+        if (count_ == capacity_) {
             overflowed_ = true;
             return;
         }
@@ -79,6 +77,7 @@ public:
     }
 
 private:
+    std::size_t capacity_;
     std::unique_ptr<KeptTrace[]> kept_;
     std::size_t count_ = 0;
     bool overflowed_ = false;

@@ -41,8 +41,6 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
 // Only chunks that one index covers are classified ahead, so the numbers of their lines fit
 // a kept trace.
 static_assert(ByteIndex::MAX_BLOCK_SIZE <= std::numeric_limits<std::uint32_t>::max());
-// A log holds the traces of the largest chunk of lines of 4 bytes or more.
-static_assert(TraceLog::CAPACITY >= ByteIndex::MAX_BLOCK_SIZE / 4);
 
 // Where the whole lines of a chunk stand: from `from` up to `to`, which follows a line
 // feed. The bytes before `from` finish the line that the previous chunk began; the bytes
@@ -62,10 +60,11 @@ struct ChunkLines {
 // it was a whole line.
 template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
-    // Room for the text of a chunk where nearly every line is traced: the largest chunk of
-    // lines of 7 bytes comes to about 2.3 times its size. Memory is touched only as far as
-    // the text goes.
-    static constexpr std::size_t TEXT_CAPACITY = 3 * ByteIndex::MAX_BLOCK_SIZE;
+    // Room for the traces of a chunk of chunkSize bytes of lines of 4 bytes or more, and for
+    // their text where nearly every line is traced: lines of 7 bytes come to about 2.3 times
+    // the chunk. Memory is touched only as far as the traces and the text go.
+    explicit ChunkSummary(std::size_t chunkSize)
+        : outcomes{Outcome(chunkSize / 4), Outcome(chunkSize / 4)}, text(3 * chunkSize) {}
 
     bool classifiedAhead = false;
     ChunkLines lines;
@@ -73,7 +72,7 @@ template <class Syntax> struct ChunkSummary {
     std::array<Outcome, 2> outcomes;
     bool textReady = false;
     std::int64_t textLinesBefore = 0;
-    TraceText text{TEXT_CAPACITY};
+    TraceText text;
 
     // The outcome that holds for the chunk's whole lines in state, or nullptr.
     const Outcome* outcomeFor(const ClassifierState& state, std::string_view chunk) const {

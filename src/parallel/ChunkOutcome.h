@@ -11,6 +11,8 @@ namespace zemlo {
 // their lines counted in the chunk, and what the syntax noted to tell later whether the
 // outcome also holds for a state other than the one it was worked out from.
 template <class Notes> struct ChunkOutcome {
+    explicit ChunkOutcome(std::size_t logCapacity) : log(logCapacity) {}
+
     LineCounters counters;
     ClassifierState state;
     TraceLog log;

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,25 +27,26 @@ struct ChunkSettings {
 //
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
 // type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
-// which fills in a summary that lives in the chunk's slot, made before the threads start,
-// so that the workers allocate nothing while they run. Chunks are numbered from 0.
-// take(chunk, summary) returns false to stop reading.
-// Returns false, having taken nothing, when no thread could be started.
+// which fills in a summary that lives in the chunk's slot, made from the chunk size before
+// the threads start, so that the workers allocate nothing while they run. Chunks are numbered from
+// 0. take(chunk, summary) returns false to stop reading. Returns false, having taken nothing, when
+// no thread could be started.
 template <class Source, class Worker, class Take>
 bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
                           std::vector<Worker>& workers, Take take) {
     using Summary = typename Worker::Summary;
     struct Slot {
+        explicit Slot(std::size_t chunkSize)
+            : bytes(std::make_unique_for_overwrite<char[]>(chunkSize)), summary(chunkSize) {}
+
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
-        // Made by its default constructor, not with braces: from braces, GCC 12 destroys
-        // a member that is itself an aggregate twice when a later member's allocation fails.
         Summary summary;
         bool ready = false;
     };
-    std::vector<Slot> slots(settings.slots);
-    for (Slot& slot : slots)
-        slot.bytes = std::make_unique_for_overwrite<char[]>(settings.chunkSize);
+    std::deque<Slot> slots; // which never moves a slot: a summary need not be movable
+    for (std::size_t slot = 0; slot < settings.slots; ++slot)
+        slots.emplace_back(settings.chunkSize);
 
     std::mutex mutex;
     std::condition_variable chunkReady;

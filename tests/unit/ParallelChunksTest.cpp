@@ -26,14 +26,16 @@ struct Tracked {
     ~Tracked() { --alive; }
 };
 
-// Aggregates, as the tool's chunk summaries are: one with a default member initialiser,
-// as an outcome has, and a member after it, as the trace text comes after the outcomes.
+// As the tool's chunk summaries are: made from the chunk size, an outcome with a default
+// member initialiser and a member after it, as the trace text comes after the outcomes.
 struct TrackedOutcome {
     int lines = 0;
     Tracked log;
 };
 
 struct TrackedSummary {
+    explicit TrackedSummary(std::size_t) {}
+
     TrackedOutcome outcome;
     Tracked text;
 };

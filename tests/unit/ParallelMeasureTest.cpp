@@ -198,11 +198,12 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
 // More traces than a chunk keeps: the chunk is read line by line instead.
 TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
     std::string text;
-    // Lines of 2 bytes, two in three traced: the largest chunk holds more than are kept.
-    static_assert(ByteIndex::MAX_BLOCK_SIZE / 2 * 2 / 3 > TraceLog::CAPACITY);
-    for (std::size_t line = 0; line < 4 * TraceLog::CAPACITY; ++line)
+    // Lines of 2 bytes, two in three traced: a third of a chunk's size, where a chunk keeps
+    // the traces of lines of 4 bytes, a quarter.
+    constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+    for (std::size_t line = 0; line < 2 * CHUNK_SIZE; ++line)
         text += line % 3 == 0 ? "x\n" : ";\n";
-    expectAssemblerSameAsLineByLine(text, ByteIndex::MAX_BLOCK_SIZE, 2);
+    expectAssemblerSameAsLineByLine(text, CHUNK_SIZE, 2);
     expectAssemblerSameAsLineByLine(text, 1000, 2);
 }
 

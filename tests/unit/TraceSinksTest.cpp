@@ -52,7 +52,7 @@ TEST(TraceLog, ReplayedWritesEachKindAsTheConsoleDoes) {
     constexpr std::int64_t LINE_IN_CHUNK = 7;
     for (const TraceCase& c : EVERY_KIND) {
         SCOPED_TRACE(kindName(c.trace));
-        TraceLog log;
+        TraceLog log(1);
         log.write(c.trace, LINE_IN_CHUNK);
         ASSERT_TRUE(log.complete());
         Transcript transcript;
@@ -98,13 +98,14 @@ TEST(ConsoleTraces, KeepsTheOrderOfBothStreams) {
 }
 
 TEST(TraceLog, IsIncompleteOnceFull) {
-    TraceLog log;
-    for (std::size_t kept = 0; kept < TraceLog::CAPACITY; ++kept)
+    constexpr std::size_t CAPACITY = 1000;
+    TraceLog log(CAPACITY);
+    for (std::size_t kept = 0; kept < CAPACITY; ++kept)
         log.write({Trace::Kind::SemicolonFound, 0, 0}, 1);
     EXPECT_TRUE(log.complete());
     log.write({Trace::Kind::SemicolonFound, 0, 0}, 1);
     EXPECT_FALSE(log.complete());
-    EXPECT_EQ(log.kept().size(), TraceLog::CAPACITY);
+    EXPECT_EQ(log.kept().size(), CAPACITY);
 }
 
 TEST(TraceText, IsIncompleteWithoutRoomForTheLongestTrace) {
