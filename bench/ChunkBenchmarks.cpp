@@ -56,7 +56,7 @@ std::string_view chunk(const std::string& text, std::size_t number) {
 
 template <class Worker>
 void lookOverChunks(benchmark::State& state, const std::string& text, Worker& worker) {
-    typename Worker::Summary summary;
+    typename Worker::Summary summary(CHUNK_SIZE);
     std::size_t number = 0;
     for (auto _ : state) {
         worker.lookOver(chunk(text, number), number, summary);
