@@ -28,9 +28,9 @@ struct ChunkSettings {
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
 // type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
 // which fills in a summary that lives in the chunk's slot, made from the chunk size before
-// the threads start, so that the workers allocate nothing while they run. Chunks are numbered from
-// 0. take(chunk, summary) returns false to stop reading. Returns false, having taken nothing, when
-// no thread could be started.
+// the threads start, so that the workers allocate nothing while they run. Chunks are
+// numbered from 0. take(chunk, summary) returns false to stop reading.
+// Returns false, having taken nothing, when no thread could be started.
 template <class Source, class Worker, class Take>
 bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
                           std::vector<Worker>& workers, Take take) {
