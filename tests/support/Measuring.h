@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zemlo::testing_support {
@@ -34,28 +35,36 @@ public:
     std::string text_;
 };
 
+// Reads bytes in blocks of blockSize as a run of Syntax reads a small file, with index
+// prepared for the state before each block, classifying whole runs of lines at once or each
+// line on its own.
+template <class Syntax>
+void readInBlocks(std::string_view bytes, std::size_t blockSize, Classifying classifying,
+                  ByteIndex index, LineCounters& counters, ClassifierState& state,
+                  Console& console) {
+    ConsoleTraces traces(console);
+    const auto manyLines = Syntax::classifying(counters, state, traces);
+    const auto oneLine = [&](const Line& line) { manyLines(line); };
+    TextModeLines reader(std::move(index));
+    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+        Syntax::prepareIndex(reader.index(), Syntax::hintOf(state));
+        const std::string_view block = bytes.substr(at, blockSize);
+        const bool more = classifying == Classifying::InWholeRuns ? reader.feed(block, manyLines)
+                                                                  : reader.feed(block, oneLine);
+        if (!more)
+            break;
+    }
+    reader.finish(oneLine);
+}
+
 inline Measured measureCFamily(std::string_view bytes, std::size_t blockSize,
                                Classifying classifying) {
     Measured measured;
     Collector output;
     Collector error;
     Console console{output, error};
-    {
-        ConsoleTraces traces(console);
-        const auto manyLines =
-            CFamilySyntax::classifying(measured.counters, measured.state, traces);
-        const auto oneLine = [&](const Line& line) { manyLines(line); };
-        TextModeLines reader(CFamilySyntax::KEY_BYTE);
-        for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
-            const std::string_view block = bytes.substr(at, blockSize);
-            const bool more = classifying == Classifying::InWholeRuns
-                                  ? reader.feed(block, manyLines)
-                                  : reader.feed(block, oneLine);
-            if (!more)
-                break;
-        }
-        reader.finish(oneLine);
-    }
+    readInBlocks<CFamilySyntax>(bytes, blockSize, classifying, ByteIndex(CFamilySyntax::KEY_BYTE),
+                                measured.counters, measured.state, console);
     measured.output = output.text_;
     return measured;
 }
@@ -104,16 +113,8 @@ MeasuredAssembler measureLineByLine(std::string_view bytes, std::size_t blockSiz
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
-    {
-        ConsoleTraces traces(console);
-        const auto classify = Syntax::classifying(measured.counters, measured.state, traces);
-        const auto oneLine = [&](const Line& line) { classify(line); };
-        TextModeLines reader(Syntax::KEY_BYTE);
-        for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-            if (!reader.feed(bytes.substr(at, blockSize), oneLine))
-                break;
-        reader.finish(oneLine);
-    }
+    readInBlocks<Syntax>(bytes, blockSize, Classifying::LineByLine, ByteIndex(Syntax::KEY_BYTE),
+                         measured.counters, measured.state, console);
     measured.transcript = transcript.lines();
     return measured;
 }
@@ -127,22 +128,8 @@ MeasuredAssembler measureFromSyntaxIndex(std::string_view bytes, std::size_t blo
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
-    {
-        ConsoleTraces traces(console);
-        const auto manyLines = Syntax::classifying(measured.counters, measured.state, traces);
-        const auto oneLine = [&](const Line& line) { manyLines(line); };
-        TextModeLines reader(Syntax::makeIndex(blockSize));
-        for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
-            Syntax::prepareIndex(reader.index(), Syntax::hintOf(measured.state));
-            const std::string_view block = bytes.substr(at, blockSize);
-            const bool more = classifying == Classifying::InWholeRuns
-                                  ? reader.feed(block, manyLines)
-                                  : reader.feed(block, oneLine);
-            if (!more)
-                break;
-        }
-        reader.finish(oneLine);
-    }
+    readInBlocks<Syntax>(bytes, blockSize, classifying, Syntax::makeIndex(blockSize),
+                         measured.counters, measured.state, console);
     measured.transcript = transcript.lines();
     return measured;
 }
