@@ -93,10 +93,10 @@ template <class Syntax>
 void measureIn(InputFile& input, LineCounters& counters, Console& console,
                std::size_t mostThreads) {
     if (const std::optional<ParallelSettings> parallel =
-            parallelSettingsFor<Syntax>(input, mostThreads);
-        parallel && measureInParallel<Syntax>(input, *parallel, counters, console))
-        return;
-    measureLineByLine<Syntax>(input, counters, console);
+            parallelSettingsFor<Syntax>(input, mostThreads))
+        measureInParallel<Syntax>(input, *parallel, counters, console);
+    else
+        measureLineByLine<Syntax>(input, counters, console);
 }
 
 } // namespace

@@ -22,10 +22,9 @@ struct ParallelSettings {
 
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
 // read and classified ahead on several threads; the bytes between chunks, and any chunk
-// whose outcome does not hold, go through one reader line by line. Returns false, having
-// read nothing, when no thread could be started.
+// whose outcome does not hold, go through one reader line by line.
 template <ChunkSyntax Syntax, class Source>
-bool measureInParallel(const Source& source, const ParallelSettings& settings,
+void measureInParallel(const Source& source, const ParallelSettings& settings,
                        LineCounters& counters, Console& console) {
     ClassifierState state;
     std::atomic<typename Syntax::Hint> hint{Syntax::hintOf(state)};
@@ -68,10 +67,8 @@ bool measureInParallel(const Source& source, const ParallelSettings& settings,
         traces.flush(); // no trace waits for longer than a chunk
         return more;
     };
-    if (!readChunksInParallel(source, settings.chunks, workers, take))
-        return false;
+    readChunksInParallel(source, settings.chunks, workers, take);
     lines.finish(classify);
-    return true;
 }
 
 } // namespace zemlo

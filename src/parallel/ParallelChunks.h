@@ -21,18 +21,21 @@ struct ChunkSettings {
 
 // Reads a file chunk by chunk on several threads at once: each thread reads a chunk at its
 // offset, has its own worker look it over, and waits for a free slot to read the next one.
-// The caller gets the chunks with what the workers found, in file order, on its own thread.
-// A chunk shorter than chunkSize, an empty one included, ends the file, as a read at the
-// end would. Memory stays at `slots` chunks however large the file.
+// The chunks are taken with what the workers found in file order, one at a time, by
+// whichever thread finds the next one ready, so that a chunk changes hands without a thread
+// waking unless a slow one holds the others up. The caller's thread is one of the threads,
+// and reads alone when no other could be started. A chunk shorter than chunkSize, an empty one
+// included, ends the file, as a read at the end would. Memory stays at `slots` chunks however large
+// the file.
 //
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
 // type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
 // which fills in a summary that lives in the chunk's slot, made from the chunk size before
 // the threads start, so that the workers allocate nothing while they run. Chunks are
-// numbered from 0. take(chunk, summary) returns false to stop reading.
-// Returns false, having taken nothing, when no thread could be started.
+// numbered from 0. take(chunk, summary) returns false to stop reading; what it throws is
+// thrown here once every thread has stopped.
 template <class Source, class Worker, class Take>
-bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
+void readChunksInParallel(const Source& source, const ChunkSettings& settings,
                           std::vector<Worker>& workers, Take take) {
     using Summary = typename Worker::Summary;
     struct Slot {
@@ -47,38 +50,63 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
     std::deque<Slot> slots; // which never moves a slot: a summary need not be movable
     for (std::size_t slot = 0; slot < settings.slots; ++slot)
         slots.emplace_back(settings.chunkSize);
+    const auto slotOf = [&](std::uint64_t chunk) -> Slot& {
+        return slots[static_cast<std::size_t>(chunk % slots.size())];
+    };
 
     std::mutex mutex;
-    std::condition_variable chunkReady;
     std::condition_variable slotFreed;
     std::uint64_t nextToRead = 0;
     std::uint64_t nextToTake = 0;
-    bool stopping = false;
-    bool endSeen = false; // some chunk came short: no later one is read
+    bool taking = false;   // a thread is taking chunks: no other may
+    bool stopping = false; // the last chunk is taken, or take stopped or threw
+    bool endSeen = false;  // some chunk came short: no later one is read
+    std::exception_ptr failure;
 
-    const auto readChunks = [&](Worker& worker) {
-        for (;;) {
-            std::uint64_t chunk = 0;
-            {
-                std::unique_lock lock(mutex);
-                slotFreed.wait(lock, [&] {
-                    return stopping || endSeen || nextToRead < nextToTake + slots.size();
-                });
-                if (stopping || endSeen)
-                    return;
-                chunk = nextToRead++;
+    // Takes the chunks ready from nextToTake on, unless another thread is taking them.
+    // Called with the lock held; leaves it held.
+    const auto takeReady = [&](std::unique_lock<std::mutex>& lock) {
+        while (!taking && !stopping && slotOf(nextToTake).ready) {
+            Slot& slot = slotOf(nextToTake);
+            taking = true;
+            lock.unlock();
+            bool more = false;
+            try {
+                more = take(std::string_view(slot.bytes.get(), slot.size), slot.summary) &&
+                       slot.size == settings.chunkSize;
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                lock.unlock();
             }
+            lock.lock();
+            taking = false;
+            slot.ready = false;
+            ++nextToTake;
+            if (!more)
+                stopping = true;
+            slotFreed.notify_all();
+        }
+    };
+    const auto readChunks = [&](Worker& worker) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            slotFreed.wait(lock, [&] {
+                return stopping || endSeen || nextToRead < nextToTake + slots.size();
+            });
+            if (stopping || endSeen)
+                return;
+            const std::uint64_t chunk = nextToRead++;
+            lock.unlock();
             // The slot is this thread's alone until it is marked ready.
-            Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
+            Slot& slot = slotOf(chunk);
             slot.size =
                 source.readAt(slot.bytes.get(), settings.chunkSize, chunk * settings.chunkSize);
             worker.lookOver({slot.bytes.get(), slot.size}, chunk, slot.summary);
-            {
-                std::lock_guard lock(mutex);
-                slot.ready = true;
-                endSeen = endSeen || slot.size < settings.chunkSize;
-            }
-            chunkReady.notify_one();
+            lock.lock();
+            slot.ready = true;
+            endSeen = endSeen || slot.size < settings.chunkSize;
+            takeReady(lock);
         }
     };
 
@@ -91,40 +119,31 @@ bool readChunksInParallel(const Source& source, const ChunkSettings& settings,
         }
         slotFreed.notify_all();
         for (std::thread& thread : threads)
-            thread.join();
+            if (thread.joinable())
+                thread.join();
     };
-    // However this ends, take throwing included (out of memory, say), every thread started
-    // is stopped and joined before what it uses goes away.
+    // However this ends, every thread started is stopped and joined before what it uses
+    // goes away.
     struct Joiner {
         decltype(stopAndJoin)& stop;
         ~Joiner() { stop(); }
     } joiner{stopAndJoin};
     try {
-        for (Worker& worker : workers)
-            threads.emplace_back(readChunks, std::ref(worker));
+        for (std::size_t worker = 1; worker < workers.size(); ++worker)
+            threads.emplace_back(readChunks, std::ref(workers[worker]));
     } catch (const std::exception&) {
         // No more threads or no memory for one: the ones started do the work alone, since
         // it needs no more.
     }
-    if (threads.empty())
-        return false;
-
-    for (std::uint64_t chunk = 0;; ++chunk) {
-        Slot& slot = slots[static_cast<std::size_t>(chunk % slots.size())];
-        {
-            std::unique_lock lock(mutex);
-            chunkReady.wait(lock, [&] { return slot.ready; });
-        }
-        const bool lastChunk = slot.size < settings.chunkSize;
-        if (!take(std::string_view(slot.bytes.get(), slot.size), slot.summary) || lastChunk)
-            return true;
-        {
-            std::lock_guard lock(mutex);
-            slot.ready = false;
-            nextToTake = chunk + 1;
-        }
-        slotFreed.notify_one(); // room for one more chunk
+    readChunks(workers.front());
+    // The last chunk may still be being taken, by the thread that read it.
+    {
+        std::unique_lock lock(mutex);
+        slotFreed.wait(lock, [&] { return stopping; });
     }
+    stopAndJoin();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace zemlo

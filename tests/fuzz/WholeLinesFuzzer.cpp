@@ -21,18 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(inRuns.output == oneByOne.output);
     const std::size_t chunkSize = 1 + data[0];
     const std::size_t workers = 1 + data[0] % 3;
-    if (const auto inChunks = measureCFamilyInChunks(bytes, chunkSize, workers)) {
-        fuzz::require(inChunks->counters == oneByOne.counters);
-        fuzz::require(inChunks->output == oneByOne.output);
-    }
+    const Measured inChunks = measureCFamilyInChunks(bytes, chunkSize, workers);
+    fuzz::require(inChunks.counters == oneByOne.counters);
+    fuzz::require(inChunks.output == oneByOne.output);
     const MeasuredAssembler assembler = measureAssembler(bytes, blockSize);
     const MeasuredAssembler assemblerInRuns = measureAssemblerInWholeRuns(bytes, blockSize);
     fuzz::require(assemblerInRuns.counters == assembler.counters);
     fuzz::require(assemblerInRuns.state == assembler.state);
     fuzz::require(assemblerInRuns.transcript == assembler.transcript);
-    if (const auto inChunks = measureAssemblerInChunks(bytes, chunkSize, workers)) {
-        fuzz::require(inChunks->counters == assembler.counters);
-        fuzz::require(inChunks->transcript == assembler.transcript);
-    }
+    const MeasuredAssembler assemblerInChunks = measureAssemblerInChunks(bytes, chunkSize, workers);
+    fuzz::require(assemblerInChunks.counters == assembler.counters);
+    fuzz::require(assemblerInChunks.transcript == assembler.transcript);
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,18 +81,15 @@ struct MemorySource {
     }
 };
 
-// The counters and the output; the state stays inside the run. Empty when no thread could
-// be started.
-inline std::optional<Measured> measureCFamilyInChunks(std::string_view bytes, std::size_t chunkSize,
-                                                      std::size_t workers) {
+// The counters and the output; the state stays inside the run.
+inline Measured measureCFamilyInChunks(std::string_view bytes, std::size_t chunkSize,
+                                       std::size_t workers) {
     Measured measured;
     Collector output;
     Collector error;
     Console console{output, error};
     const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    if (!measureInParallel<CFamilySyntax>(MemorySource{bytes}, settings, measured.counters,
-                                          console))
-        return std::nullopt;
+    measureInParallel<CFamilySyntax>(MemorySource{bytes}, settings, measured.counters, console);
     measured.output = output.text_;
     return measured;
 }
@@ -134,17 +130,15 @@ MeasuredAssembler measureFromSyntaxIndex(std::string_view bytes, std::size_t blo
     return measured;
 }
 
-// In chunks on several threads, as a run of Syntax reads a large file. Empty when no
-// thread could be started.
+// In chunks on several threads, as a run of Syntax reads a large file.
 template <class Syntax>
-std::optional<MeasuredAssembler> measureInChunks(std::string_view bytes, std::size_t chunkSize,
-                                                 std::size_t workers) {
+MeasuredAssembler measureInChunks(std::string_view bytes, std::size_t chunkSize,
+                                  std::size_t workers) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
     const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    if (!measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console))
-        return std::nullopt;
+    measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console);
     measured.transcript = transcript.lines();
     return measured;
 }
@@ -158,8 +152,8 @@ inline MeasuredAssembler measureAssemblerInWholeRuns(std::string_view bytes,
     return measureFromSyntaxIndex<AssemblerSyntax>(bytes, blockSize, Classifying::InWholeRuns);
 }
 
-inline std::optional<MeasuredAssembler>
-measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize, std::size_t workers) {
+inline MeasuredAssembler measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize,
+                                                  std::size_t workers) {
     return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers);
 }
 

@@ -1,10 +1,15 @@
-// Reading chunks on several threads when memory runs out before the threads start.
+// Reading chunks on several threads: the order they are taken in, a take that throws, and
+// memory that runs out before the threads start.
 
 #include "parallel/ParallelChunks.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <new>
+#include <numeric>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zemlo {
 namespace {
@@ -62,6 +67,75 @@ TEST(ReadChunksInParallel, SummariesMadeBeforeAFailureAreDestroyedOnce) {
                                  [](std::string_view, const TrackedSummary&) { return true; }),
             std::bad_alloc);
         EXPECT_EQ(Tracked::alive, 0);
+    }
+}
+
+// A file of `size` bytes, each byte the low bits of its chunk's number.
+struct NumberedSource {
+    std::size_t chunkSize;
+    std::uint64_t size;
+
+    std::size_t readAt(char* buffer, std::size_t wanted, std::uint64_t offset) const {
+        const std::size_t taken =
+            offset >= size ? 0 : std::min<std::uint64_t>(wanted, size - offset);
+        std::fill_n(buffer, taken, static_cast<char>(offset / chunkSize));
+        return taken;
+    }
+};
+
+struct NumberingWorker {
+    struct Summary {
+        explicit Summary(std::size_t) {}
+        std::uint64_t number = 0;
+    };
+    void lookOver(std::string_view, std::uint64_t number, Summary& into) { into.number = number; }
+};
+
+TEST(ReadChunksInParallel, TakesEveryChunkOnceInFileOrder) {
+    constexpr std::size_t CHUNK_SIZE = 16;
+    for (const std::size_t threads : {1u, 2u, 5u})
+        for (const std::uint64_t size : {0u, 15u, 16u, 17u, 1000u, 1024u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(size) + " bytes");
+            std::vector<NumberingWorker> workers(threads);
+            std::vector<std::uint64_t> taken;
+            std::uint64_t bytes = 0;
+            readChunksInParallel(
+                NumberedSource{CHUNK_SIZE, size}, {CHUNK_SIZE, threads + 1}, workers,
+                [&](std::string_view chunk, const NumberingWorker::Summary& summary) {
+                    taken.push_back(summary.number);
+                    bytes += chunk.size();
+                    EXPECT_EQ(chunk, std::string(chunk.size(), static_cast<char>(summary.number)));
+                    return true;
+                });
+            std::vector<std::uint64_t> expected(size / CHUNK_SIZE + 1);
+            std::iota(expected.begin(), expected.end(), 0);
+            EXPECT_EQ(taken, expected);
+            EXPECT_EQ(bytes, size);
+        }
+}
+
+TEST(ReadChunksInParallel, StopsWhereTakeSaysOrThrows) {
+    constexpr std::size_t CHUNK_SIZE = 16;
+    const NumberedSource source{CHUNK_SIZE, 100 * CHUNK_SIZE};
+    for (const std::size_t threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<NumberingWorker> workers(threads);
+        std::uint64_t lastTaken = 0;
+        readChunksInParallel(source, {CHUNK_SIZE, threads + 2}, workers,
+                             [&](std::string_view, const NumberingWorker::Summary& summary) {
+                                 lastTaken = summary.number;
+                                 return summary.number < 7;
+                             });
+        EXPECT_EQ(lastTaken, 7u);
+        // Whichever thread takes the chunk, what take throws reaches the caller.
+        EXPECT_THROW(
+            readChunksInParallel(source, {CHUNK_SIZE, threads + 2}, workers,
+                                 [&](std::string_view, const NumberingWorker::Summary& summary) {
+                                     if (summary.number == 30)
+                                         throw std::runtime_error("no room");
+                                     return true;
+                                 }),
+            std::runtime_error);
     }
 }
 

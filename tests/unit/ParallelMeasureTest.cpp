@@ -25,10 +25,9 @@ void expectSameAsLineByLine(std::string_view bytes, std::size_t chunkSize, std::
     SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
                  " workers");
     const Measured oneByOne = measureCFamily(bytes, 4096, Classifying::LineByLine);
-    const std::optional<Measured> inChunks = measureCFamilyInChunks(bytes, chunkSize, workers);
-    ASSERT_TRUE(inChunks.has_value());
-    EXPECT_EQ(inChunks->counters, oneByOne.counters);
-    EXPECT_EQ(inChunks->output, oneByOne.output);
+    const Measured inChunks = measureCFamilyInChunks(bytes, chunkSize, workers);
+    EXPECT_EQ(inChunks.counters, oneByOne.counters);
+    EXPECT_EQ(inChunks.output, oneByOne.output);
 }
 
 TEST(MeasureCFamilyInParallel, ChunksCutAnywhere) {
@@ -101,9 +100,8 @@ void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSi
                  " workers");
     const auto oneByOne = testing_support::measureAssembler(bytes, 4096);
     const auto inChunks = testing_support::measureAssemblerInChunks(bytes, chunkSize, workers);
-    ASSERT_TRUE(inChunks.has_value());
-    EXPECT_EQ(inChunks->counters, oneByOne.counters);
-    EXPECT_EQ(inChunks->transcript, oneByOne.transcript);
+    EXPECT_EQ(inChunks.counters, oneByOne.counters);
+    EXPECT_EQ(inChunks.transcript, oneByOne.transcript);
     // Read line by line as a small file is, with whole runs of lines classified at once.
     const auto inRuns = testing_support::measureAssemblerInWholeRuns(bytes, chunkSize);
     EXPECT_EQ(inRuns.counters, oneByOne.counters);
@@ -251,9 +249,8 @@ TEST(MeasureInParallel, WritesEveryTraceOfTheClassifierOnALargeFile) {
                 testing_support::measureLineByLine<CFamilyWithMoreTraces>(text, 4096);
             const auto inChunks =
                 testing_support::measureInChunks<CFamilyWithMoreTraces>(text, chunkSize, workers);
-            ASSERT_TRUE(inChunks.has_value());
-            EXPECT_EQ(inChunks->counters, oneByOne.counters);
-            EXPECT_EQ(inChunks->transcript, oneByOne.transcript);
+            EXPECT_EQ(inChunks.counters, oneByOne.counters);
+            EXPECT_EQ(inChunks.transcript, oneByOne.transcript);
         }
 }
 
