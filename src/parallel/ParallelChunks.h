@@ -83,9 +83,12 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
             taking = false;
             slot.ready = false;
             ++nextToTake;
-            if (!more)
+            if (!more) {
                 stopping = true;
-            slotFreed.notify_all();
+                slotFreed.notify_all();
+            } else {
+                slotFreed.notify_one(); // room for one more chunk
+            }
         }
     };
     const auto readChunks = [&](Worker& worker) {
