@@ -9,6 +9,7 @@
 #include "text/TextModeInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace zemlo {
@@ -17,17 +18,16 @@ namespace {
 // Large blocks keep the system calls few; the lines are classified where they lie.
 constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
-// Large files are read and classified on several threads; small ones would only
-// pay for starting them. Every chunk changes hands twice between the threads, and on a busy
-// or virtual machine each wake-up costs the run's thread several microseconds, so chunks
-// are large, and a few more are held than there are workers, read ahead of the one the run
-// takes next, so that a worker held up holds up nobody. The chunks held come to a fixed
-// number of bytes, so with fewer workers each chunk is larger: from 128 KiB on eight
-// workers to 256 KiB, what one index covers, on two. For the C family the run's own thread
-// mostly waits for the workers, so there are as many of them as processors, up to eight,
-// which keep up with the page cache. For assembler the run's thread, writing the traces,
-// sets the pace: four workers keep up with it, and as its chunks hold the text of their
-// traces too, fewer bytes are held. Memory stays under 4 MiB for either syntax.
+// Large files are read and classified on several threads; small ones would only pay for
+// starting them. A thread sleeps only when every slot is held, and on a busy or virtual
+// machine each wake-up costs several microseconds, so chunks are large, and a few more are
+// held than there are workers, read ahead of the one to be taken next, so that a worker
+// held up holds up nobody. The chunks held come to a fixed number of bytes, so with fewer
+// workers each chunk is larger: from 128 KiB on eight workers to 256 KiB, what one index
+// covers, on two. For the C family there are as many workers as processors, up to eight,
+// which keep up with the page cache. For assembler, writing the traces in order sets the
+// pace: four workers keep up with it, and as its chunks hold the text of their traces too,
+// fewer bytes are held. Memory stays under 4 MiB for either syntax.
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
 constexpr std::size_t CHUNK_STEP = 64 * 1024;
 
@@ -86,7 +86,10 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
     const std::size_t slots = workers + plan.chunksAhead;
     const std::size_t chunkSize = std::clamp(plan.bytesHeld / slots / CHUNK_STEP * CHUNK_STEP,
                                              CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE);
-    return ParallelSettings{{chunkSize, slots}, workers};
+    // A thread with a processor to spare watches for a slot for about as long as a worker
+    // takes over a chunk.
+    const std::chrono::microseconds watchForSlot(processors > workers ? 50 : 0);
+    return ParallelSettings{{chunkSize, slots, watchForSlot}, workers};
 }
 
 template <class Syntax>

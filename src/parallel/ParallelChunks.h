@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,9 @@ namespace zemlo {
 struct ChunkSettings {
     std::size_t chunkSize;
     std::size_t slots; // chunks held at once: read, looked over or being used
+    // How long a thread that finds no slot free watches for one before it sleeps: worth it
+    // only where the threads have processors to spare.
+    std::chrono::microseconds watchForSlot{0};
 };
 
 // Reads a file chunk by chunk on several threads at once: each thread reads a chunk at its
@@ -57,10 +62,10 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     std::mutex mutex;
     std::condition_variable slotFreed;
     std::uint64_t nextToRead = 0;
-    std::uint64_t nextToTake = 0;
-    bool taking = false;   // a thread is taking chunks: no other may
-    bool stopping = false; // the last chunk is taken, or take stopped or threw
-    bool endSeen = false;  // some chunk came short: no later one is read
+    std::atomic<std::uint64_t> nextToTake = 0; // also watched without the lock
+    bool taking = false;                       // a thread is taking chunks: no other may
+    bool stopping = false;                     // the last chunk is taken, or take stopped or threw
+    bool endSeen = false;                      // some chunk came short: no later one is read
     std::exception_ptr failure;
 
     // Takes the chunks ready from nextToTake on, unless another thread is taking them.
@@ -91,12 +96,27 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
             }
         }
     };
+    // Waits, with the lock held, until this thread may read a chunk or is to stop. A slot
+    // is mostly freed within microseconds, sooner than a thread put to sleep is woken, so a
+    // thread first watches for it for a while without the lock, when it may.
+    const auto waitForSlot = [&](std::unique_lock<std::mutex>& lock) {
+        const auto mayGoOn = [&] {
+            return stopping || endSeen || nextToRead < nextToTake + slots.size();
+        };
+        if (!mayGoOn() && settings.watchForSlot.count() > 0) {
+            const std::uint64_t lastHeld = nextToRead - slots.size(); // to be taken first
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + settings.watchForSlot;
+            while (nextToTake <= lastHeld && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+        }
+        slotFreed.wait(lock, mayGoOn);
+    };
     const auto readChunks = [&](Worker& worker) {
         std::unique_lock lock(mutex);
         for (;;) {
-            slotFreed.wait(lock, [&] {
-                return stopping || endSeen || nextToRead < nextToTake + slots.size();
-            });
+            waitForSlot(lock);
             if (stopping || endSeen)
                 return;
             const std::uint64_t chunk = nextToRead++;

@@ -4,6 +4,7 @@
 #include "parallel/ParallelChunks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <new>
 #include <numeric>
@@ -13,6 +14,8 @@
 
 namespace zemlo {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Counts the objects alive; the construction numbered failingConstruction throws, as one
 // whose allocation fails does.
@@ -93,25 +96,29 @@ struct NumberingWorker {
 
 TEST(ReadChunksInParallel, TakesEveryChunkOnceInFileOrder) {
     constexpr std::size_t CHUNK_SIZE = 16;
-    for (const std::size_t threads : {1u, 2u, 5u})
-        for (const std::uint64_t size : {0u, 15u, 16u, 17u, 1000u, 1024u}) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(size) + " bytes");
-            std::vector<NumberingWorker> workers(threads);
-            std::vector<std::uint64_t> taken;
-            std::uint64_t bytes = 0;
-            readChunksInParallel(
-                NumberedSource{CHUNK_SIZE, size}, {CHUNK_SIZE, threads + 1}, workers,
-                [&](std::string_view chunk, const NumberingWorker::Summary& summary) {
+    // Threads that find no slot free sleep at once, or first watch for one.
+    for (const std::chrono::microseconds watch : {0us, 50us})
+        for (const std::size_t threads : {1u, 2u, 5u})
+            for (const std::uint64_t size : {0u, 15u, 16u, 17u, 1000u, 1024u}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(size) +
+                             " bytes, watching " + std::to_string(watch.count()) + " us");
+                std::vector<NumberingWorker> workers(threads);
+                std::vector<std::uint64_t> taken;
+                std::uint64_t bytes = 0;
+                const auto take = [&](std::string_view chunk,
+                                      const NumberingWorker::Summary& summary) {
                     taken.push_back(summary.number);
                     bytes += chunk.size();
                     EXPECT_EQ(chunk, std::string(chunk.size(), static_cast<char>(summary.number)));
                     return true;
-                });
-            std::vector<std::uint64_t> expected(size / CHUNK_SIZE + 1);
-            std::iota(expected.begin(), expected.end(), 0);
-            EXPECT_EQ(taken, expected);
-            EXPECT_EQ(bytes, size);
-        }
+                };
+                readChunksInParallel(NumberedSource{CHUNK_SIZE, size},
+                                     {CHUNK_SIZE, threads + 1, watch}, workers, take);
+                std::vector<std::uint64_t> expected(size / CHUNK_SIZE + 1);
+                std::iota(expected.begin(), expected.end(), 0);
+                EXPECT_EQ(taken, expected);
+                EXPECT_EQ(bytes, size);
+            }
 }
 
 TEST(ReadChunksInParallel, StopsWhereTakeSaysOrThrows) {
