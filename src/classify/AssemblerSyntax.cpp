@@ -64,15 +64,10 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
     }
 }
 
-bool AssemblerSyntax::mayTake(const Outcome& outcome, const ClassifierState& start,
-                              const ClassifierState& state, std::string_view lines) {
-    if (state.blockDepth != 0 || state.inBlockComment != start.inBlockComment)
-        return false;
-    if (state.blockDelimiter == start.blockDelimiter)
-        return true;
-    // Neither delimiter made a difference to the lines looked at with the assumed one.
+bool AssemblerSyntax::lookedAtLacks(const Outcome& outcome, char delimiter,
+                                    std::string_view lines) {
     const std::string_view lookedAt = lines.substr(0, outcome.notes.until);
-    return !outcome.notes.delimiterFound && lookedAt.find(state.blockDelimiter) == lookedAt.npos;
+    return lookedAt.find(delimiter) == lookedAt.npos;
 }
 
 } // namespace zemlo

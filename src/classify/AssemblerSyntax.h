@@ -48,14 +48,26 @@ struct AssemblerSyntax {
                 ClassifierState{.inBlockComment = true, .blockDelimiter = delimiter}};
     }
     static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes);
+    template <class LinesText>
     static bool mayTake(const Outcome& outcome, const ClassifierState& start,
-                        const ClassifierState& state, std::string_view lines);
+                        const ClassifierState& state, const LinesText& linesText) {
+        if (state.blockDepth != 0 || state.inBlockComment != start.inBlockComment)
+            return false;
+        // Else neither delimiter may have made a difference to the lines looked at with the
+        // assumed one.
+        return state.blockDelimiter == start.blockDelimiter ||
+               (!outcome.notes.delimiterFound &&
+                lookedAtLacks(outcome, state.blockDelimiter, linesText()));
+    }
     static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState& before) {
         ClassifierState after = outcome.state;
         if (!outcome.notes.named)
             after.blockDelimiter = before.blockDelimiter; // still in force
         return after;
     }
+
+    // Whether the lines looked at with the assumed delimiter lack this one.
+    static bool lookedAtLacks(const Outcome& outcome, char delimiter, std::string_view lines);
 
     // What the run hands the text-mode reader: each piece it passes on is counted as
     // checked and classified, and whole runs of lines are classified at once.

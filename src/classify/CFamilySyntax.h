@@ -34,7 +34,7 @@ struct CFamilySyntax {
     }
     static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes);
     static bool mayTake(const Outcome&, const ClassifierState& start, const ClassifierState& state,
-                        std::string_view) {
+                        const auto& /*linesText*/) {
         return start == state;
     }
     static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState&) {

@@ -20,27 +20,28 @@ constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 
 // Large files are read and classified on several threads; small ones would only pay for
 // starting them. A thread sleeps only when every slot is held, and on a busy or virtual
-// machine each wake-up costs several microseconds, so chunks are large, and a few more are
-// held than there are workers, read ahead of the one to be taken next, so that a worker
-// held up holds up nobody. The chunks held come to a fixed number of bytes, so with fewer
-// workers each chunk is larger: from 128 KiB on eight workers to 256 KiB, what one index
-// covers, on two. For the C family there are as many workers as processors, up to eight,
-// which keep up with the page cache. For assembler, writing the traces in order sets the
-// pace: four workers keep up with it, and as its chunks hold the text of their traces too,
-// fewer bytes are held. Memory stays under 4 MiB for either syntax.
+// machine each wake-up costs several microseconds, so chunks are large, and many more
+// summaries are held than there are workers, looked over ahead of the one to be taken
+// next, so that a worker held up holds up nobody. Each worker reads into a buffer of its
+// own, and the buffers come to a fixed number of bytes, so with fewer workers each chunk is
+// larger, up to 256 KiB, what one index covers. For the C family there are as many workers
+// as processors, up to eight, which keep up with the page cache, on chunks of 128 KiB. For
+// assembler, writing the traces in order sets the pace: four workers keep up with it, on
+// chunks of 96 KiB, and as its summaries hold the text of their traces, few more are held.
+// Memory stays under 4 MiB for either syntax.
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t CHUNK_STEP = 64 * 1024;
+constexpr std::size_t CHUNK_STEP = 32 * 1024;
 
 struct ChunkPlan {
     std::size_t mostWorkers;
-    std::size_t chunksAhead; // held beyond one for each worker
-    std::size_t bytesHeld;
+    std::size_t slotsAhead; // held beyond one for each worker
+    std::size_t bytesRead;  // by all the workers at once
 };
 template <class Syntax>
-constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .chunksAhead = 4, .bytesHeld = 1536 * 1024};
+constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .slotsAhead = 16, .bytesRead = 1024 * 1024};
 template <>
 constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
-    .mostWorkers = 4, .chunksAhead = 2, .bytesHeld = 768 * 1024};
+    .mostWorkers = 4, .slotsAhead = 2, .bytesRead = 384 * 1024};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
 // small files measured at once, as a tree is, take little memory. Anything else gets the
@@ -83,8 +84,8 @@ std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
     if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
         return std::nullopt;
     const std::size_t workers = std::min(processors, plan.mostWorkers);
-    const std::size_t slots = workers + plan.chunksAhead;
-    const std::size_t chunkSize = std::clamp(plan.bytesHeld / slots / CHUNK_STEP * CHUNK_STEP,
+    const std::size_t slots = workers + plan.slotsAhead;
+    const std::size_t chunkSize = std::clamp(plan.bytesRead / workers / CHUNK_STEP * CHUNK_STEP,
                                              CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE);
     // A thread with a processor to spare watches for a slot for about as long as a worker
     // takes over a chunk.

@@ -9,8 +9,11 @@
 #include "parallel/ParallelChunks.h"
 #include "text/TextModeInput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zemlo {
@@ -22,7 +25,9 @@ struct ParallelSettings {
 
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
 // read and classified ahead on several threads; the bytes between chunks, and any chunk
-// whose outcome does not hold, go through one reader line by line.
+// whose outcome does not hold, go through one reader line by line. The bytes around a
+// chunk's whole lines go through it first, since the line that the chunk before began ends
+// there and may change the state; reading stops once a 0x1A byte has ended the input.
 template <ChunkSyntax Syntax, class Source>
 void measureInParallel(const Source& source, const ParallelSettings& settings,
                        LineCounters& counters, Console& console) {
@@ -41,27 +46,36 @@ void measureInParallel(const Source& source, const ParallelSettings& settings,
         Syntax::prepareIndex(lines.index(), Syntax::hintOf(state));
         return lines.feed(bytes, classify);
     };
-    // The outcome of a chunk's whole lines, when one holds for the state the run is in.
-    const auto takeOutcome = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        const auto* outcome = summary.outcomeFor(state, chunk);
-        if (outcome == nullptr)
-            return false;
-        if (summary.textHolds(*outcome, counters.checkedLines))
-            traces.writeText(summary.text.text());
-        else
-            replay(outcome->log.kept(), counters.checkedLines + 1, traces);
-        counters += outcome->counters;
-        state = Syntax::stateAfter(*outcome, state);
-        return true;
-    };
-    // The bytes around a chunk's whole lines, and all of it when its outcome does not hold,
-    // go through lines one by one; the line that the chunk before began ends first, since it
-    // may change the state. Stops once a 0x1A byte has ended the input.
-    const auto take = [&](std::string_view chunk, const ChunkSummary<Syntax>& summary) {
-        bool more = feed(chunk.substr(0, summary.lines.from));
+    // A chunk is read again only when more of it is wanted than its summary kept, into one
+    // buffer, since one thread at a time takes chunks. Should the file have changed since,
+    // what is read now is what counts.
+    const auto reread = std::make_unique_for_overwrite<char[]>(settings.chunks.chunkSize);
+    const auto take = [&](std::uint64_t number, std::size_t size,
+                          const ChunkSummary<Syntax>& summary) {
+        std::string_view chunk;
+        const auto bytes = [&](std::size_t from, std::size_t to) {
+            if (chunk.data() == nullptr)
+                chunk = {reread.get(),
+                         source.readAt(reread.get(), size, number * settings.chunks.chunkSize)};
+            return chunk.substr(std::min(from, chunk.size()), to - from);
+        };
+        const ChunkLines& whole = summary.lines;
+        bool more = feed(summary.edgesKept ? summary.head() : bytes(0, whole.from));
         if (more) {
-            const bool taken = takeOutcome(chunk, summary);
-            more = feed(chunk.substr(taken ? summary.lines.to : summary.lines.from));
+            const auto* outcome =
+                summary.outcomeFor(state, [&] { return bytes(whole.from, whole.to); });
+            if (outcome != nullptr) {
+                // The outcome of the chunk's whole lines holds for the state the run is in.
+                if (summary.textHolds(*outcome, counters.checkedLines))
+                    traces.writeText(summary.text.text());
+                else
+                    replay(outcome->log.kept(), counters.checkedLines + 1, traces);
+                counters += outcome->counters;
+                state = Syntax::stateAfter(*outcome, state);
+            }
+            more = feed(outcome == nullptr  ? bytes(whole.from, size)
+                        : summary.edgesKept ? summary.tail()
+                                            : bytes(whole.to, size));
         }
         hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
         traces.flush(); // no trace waits for longer than a chunk

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -22,19 +23,22 @@ namespace zemlo {
 // What the chunk engine asks of a syntax: how a chunk is indexed, given the hint (what the
 // run last published of its state); the two likely start states of a chunk; classifying
 // its whole lines from both at once; whether an outcome worked out from a start state holds
-// for the state the run is really in (mayTake), and the run's state after it.
+// for the state the run is really in (mayTake, which may ask for the text of the lines),
+// and the run's state after it.
 template <class S>
 concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                const WholeLines& lines,
                                std::array<ChunkOutcome<typename S::Notes>, 2>& outcomes,
-                               const ClassifierState& state, std::string_view text) {
+                               const ClassifierState& state, std::string_view (*linesText)()) {
     { S::KEY_BYTE } -> std::convertible_to<char>;
     { S::makeIndex(std::size_t{}) } -> std::same_as<ByteIndex>;
     S::prepareIndex(index, hint);
     { S::hintOf(state) } -> std::same_as<typename S::Hint>;
     { S::startStates(hint) } -> std::same_as<std::array<ClassifierState, 2>>;
     S::classifyFromEachState(lines, outcomes);
-    { S::mayTake(outcomes[0], state, state, text) } -> std::same_as<bool>;
+    {
+        S::mayTake(outcomes[0], state, state, linesText)
+        } -> std::same_as<bool>;
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
 };
 
@@ -54,6 +58,8 @@ struct ChunkLines {
 
 // A chunk looked over ahead. When classifiedAhead, its whole lines were classified from
 // both start states; else its lines are empty and the chunk is to be read line by line.
+// When edgesKept, it also holds the bytes around the whole lines, which is all that is
+// read of the chunk when an outcome holds; else the chunk is to be read again.
 // The traces of the outcome from the first start state are also made into text ahead when
 // the line feeds before the chunk were known: the text is right for a run that has read
 // textLinesBefore lines by the chunk's first whole line, as it has when every line before
@@ -64,7 +70,11 @@ template <class Syntax> struct ChunkSummary {
     // their text where nearly every line is traced: lines of 7 bytes come to about 2.3 times
     // the chunk. Memory is touched only as far as the traces and the text go.
     explicit ChunkSummary(std::size_t chunkSize)
-        : outcomes{Outcome(chunkSize / 4), Outcome(chunkSize / 4)}, text(3 * chunkSize) {}
+        : outcomes{Outcome(chunkSize / 4), Outcome(chunkSize / 4)}, text(3 * chunkSize),
+          edges(std::make_unique_for_overwrite<char[]>(EDGES_CAPACITY)) {}
+
+    // Room for the bytes around the whole lines: some lines of source code are long.
+    static constexpr std::size_t EDGES_CAPACITY = 16 * 1024;
 
     bool classifiedAhead = false;
     ChunkLines lines;
@@ -73,15 +83,23 @@ template <class Syntax> struct ChunkSummary {
     bool textReady = false;
     std::int64_t textLinesBefore = 0;
     TraceText text;
+    bool edgesKept = false;
+    std::unique_ptr<char[]> edges; // the bytes before lines.from, then those from lines.to
+    std::size_t tailSize = 0;
 
-    // The outcome that holds for the chunk's whole lines in state, or nullptr.
-    const Outcome* outcomeFor(const ClassifierState& state, std::string_view chunk) const {
+    // The bytes before the whole lines and after them, when edgesKept.
+    std::string_view head() const { return {edges.get(), lines.from}; }
+    std::string_view tail() const { return {edges.get() + lines.from, tailSize}; }
+
+    // The outcome that holds for the chunk's whole lines in state, or nullptr; linesText()
+    // gives their text, should the syntax need it.
+    template <class LinesText>
+    const Outcome* outcomeFor(const ClassifierState& state, const LinesText& linesText) const {
         if (!classifiedAhead)
             return nullptr;
         for (std::size_t start = 0; start < starts.size(); ++start) {
             const Outcome& outcome = outcomes[start];
-            if (outcome.log.complete() &&
-                Syntax::mayTake(outcome, starts[start], state, lines.of(chunk)))
+            if (outcome.log.complete() && Syntax::mayTake(outcome, starts[start], state, linesText))
                 return &outcome;
         }
         return nullptr;
@@ -110,6 +128,7 @@ public:
     void lookOver(std::string_view chunk, std::uint64_t number, Summary& summary) {
         summary.classifiedAhead = false;
         summary.textReady = false;
+        summary.edgesKept = false;
         summary.lines = {};
         const Hint hint = hint_->load(std::memory_order_relaxed);
         Syntax::prepareIndex(index_, hint);
@@ -129,6 +148,7 @@ public:
         const std::string_view text = lines.of(chunk);
         Syntax::classifyFromEachState(WholeLines{text, index_, 0, text.size()}, summary.outcomes);
         summary.classifiedAhead = true;
+        keepEdges(chunk, summary);
         makeTextAhead(number, summary);
     }
 
@@ -144,6 +164,16 @@ private:
         lines = {beginsFile ? 0 : firstLineFeed + 1, chunk.rfind('\n') + 1};
         index_.build(lines.of(chunk));
         return !index_.holdsControlBytes() && !index_.holdsLongLine();
+    }
+
+    static void keepEdges(std::string_view chunk, Summary& summary) {
+        const std::string_view tail = chunk.substr(summary.lines.to);
+        if (summary.lines.from + tail.size() > Summary::EDGES_CAPACITY)
+            return;
+        std::copy(chunk.begin(), chunk.begin() + summary.lines.from, summary.edges.get());
+        std::copy(tail.begin(), tail.end(), summary.edges.get() + summary.lines.from);
+        summary.tailSize = tail.size();
+        summary.edgesKept = true;
     }
 
     void makeTextAhead(std::uint64_t number, Summary& summary) const {

@@ -12,44 +12,44 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zemlo {
 
 struct ChunkSettings {
     std::size_t chunkSize;
-    std::size_t slots; // chunks held at once: read, looked over or being used
+    std::size_t slots; // chunks held at once: read, looked over or waiting to be taken
     // How long a thread that finds no slot free watches for one before it sleeps: worth it
     // only where the threads have processors to spare.
     std::chrono::microseconds watchForSlot{0};
 };
 
 // Reads a file chunk by chunk on several threads at once: each thread reads a chunk at its
-// offset, has its own worker look it over, and waits for a free slot to read the next one.
-// The chunks are taken with what the workers found in file order, one at a time, by
-// whichever thread finds the next one ready, so that a chunk changes hands without a thread
-// waking unless a slow one holds the others up. The caller's thread is one of the threads,
-// and reads alone when no other could be started. A chunk shorter than chunkSize, an empty one
-// included, ends the file, as a read at the end would. Memory stays at `slots` chunks however large
-// the file.
+// offset into a buffer of its own, has its own worker look it over into a slot, and waits
+// for a free slot to read the next one. The summaries are taken in file order, one at a
+// time, by whichever thread finds the next one ready, so that a chunk changes hands without
+// a thread waking unless a slow one holds the others up. The caller's thread is one of the
+// threads, and reads alone when no other could be started. A chunk shorter than chunkSize,
+// an empty one included, ends the file, as a read at the end would. Memory stays at a
+// chunk for each thread and `slots` summaries however large the file.
 //
 // Source has readAt(char*, size, offset) that threads may call at once. Each Worker has a
 // type Summary and lookOver(std::string_view chunk, std::uint64_t number, Summary& into),
-// which fills in a summary that lives in the chunk's slot, made from the chunk size before
-// the threads start, so that the workers allocate nothing while they run. Chunks are
-// numbered from 0. take(chunk, summary) returns false to stop reading; what it throws is
-// thrown here once every thread has stopped.
+// which keeps in a summary what is to be taken of the chunk, since its bytes are read over
+// once it returns. The summaries are made from the chunk size before the threads start, so
+// that the workers allocate nothing while they run. Chunks are numbered from 0.
+// take(number, size, summary) returns false to stop reading; what it throws is thrown here
+// once every thread has stopped.
 template <class Source, class Worker, class Take>
 void readChunksInParallel(const Source& source, const ChunkSettings& settings,
                           std::vector<Worker>& workers, Take take) {
     using Summary = typename Worker::Summary;
     struct Slot {
-        explicit Slot(std::size_t chunkSize)
-            : bytes(std::make_unique_for_overwrite<char[]>(chunkSize)), summary(chunkSize) {}
+        explicit Slot(std::size_t chunkSize) : summary(chunkSize) {}
 
-        std::unique_ptr<char[]> bytes;
-        std::size_t size = 0;
         Summary summary;
+        std::size_t size = 0;
         bool ready = false;
     };
     std::deque<Slot> slots; // which never moves a slot: a summary need not be movable
@@ -58,6 +58,9 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     const auto slotOf = [&](std::uint64_t chunk) -> Slot& {
         return slots[static_cast<std::size_t>(chunk % slots.size())];
     };
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (std::size_t worker = 0; worker < workers.size(); ++worker)
+        buffers.push_back(std::make_unique_for_overwrite<char[]>(settings.chunkSize));
 
     std::mutex mutex;
     std::condition_variable slotFreed;
@@ -72,12 +75,13 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     // Called with the lock held; leaves it held.
     const auto takeReady = [&](std::unique_lock<std::mutex>& lock) {
         while (!taking && !stopping && slotOf(nextToTake).ready) {
-            Slot& slot = slotOf(nextToTake);
+            const std::uint64_t chunk = nextToTake;
+            Slot& slot = slotOf(chunk);
             taking = true;
             lock.unlock();
             bool more = false;
             try {
-                more = take(std::string_view(slot.bytes.get(), slot.size), slot.summary) &&
+                more = take(chunk, slot.size, std::as_const(slot.summary)) &&
                        slot.size == settings.chunkSize;
             } catch (...) {
                 lock.lock();
@@ -113,7 +117,7 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
         }
         slotFreed.wait(lock, mayGoOn);
     };
-    const auto readChunks = [&](Worker& worker) {
+    const auto readChunks = [&](Worker& worker, char* buffer) {
         std::unique_lock lock(mutex);
         for (;;) {
             waitForSlot(lock);
@@ -123,9 +127,8 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
             lock.unlock();
             // The slot is this thread's alone until it is marked ready.
             Slot& slot = slotOf(chunk);
-            slot.size =
-                source.readAt(slot.bytes.get(), settings.chunkSize, chunk * settings.chunkSize);
-            worker.lookOver({slot.bytes.get(), slot.size}, chunk, slot.summary);
+            slot.size = source.readAt(buffer, settings.chunkSize, chunk * settings.chunkSize);
+            worker.lookOver({buffer, slot.size}, chunk, slot.summary);
             lock.lock();
             slot.ready = true;
             endSeen = endSeen || slot.size < settings.chunkSize;
@@ -153,12 +156,12 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     } joiner{stopAndJoin};
     try {
         for (std::size_t worker = 1; worker < workers.size(); ++worker)
-            threads.emplace_back(readChunks, std::ref(workers[worker]));
+            threads.emplace_back(readChunks, std::ref(workers[worker]), buffers[worker].get());
     } catch (const std::exception&) {
         // No more threads or no memory for one: the ones started do the work alone, since
         // it needs no more.
     }
-    readChunks(workers.front());
+    readChunks(workers.front(), buffers.front().get());
     // The last chunk may still be being taken, by the thread that read it.
     {
         std::unique_lock lock(mutex);

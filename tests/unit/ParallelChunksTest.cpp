@@ -65,10 +65,10 @@ TEST(ReadChunksInParallel, SummariesMadeBeforeAFailureAreDestroyedOnce) {
         Tracked::alive = 0;
         Tracked::failingConstruction = failing;
         std::vector<TrackedWorker> workers(2);
-        EXPECT_THROW(
-            readChunksInParallel(EmptySource{}, {16, SLOTS}, workers,
-                                 [](std::string_view, const TrackedSummary&) { return true; }),
-            std::bad_alloc);
+        EXPECT_THROW(readChunksInParallel(
+                         EmptySource{}, {16, SLOTS}, workers,
+                         [](std::uint64_t, std::size_t, const TrackedSummary&) { return true; }),
+                     std::bad_alloc);
         EXPECT_EQ(Tracked::alive, 0);
     }
 }
@@ -86,12 +86,17 @@ struct NumberedSource {
     }
 };
 
+// Keeps what it was given of each chunk.
 struct NumberingWorker {
     struct Summary {
         explicit Summary(std::size_t) {}
         std::uint64_t number = 0;
+        std::string bytes;
     };
-    void lookOver(std::string_view, std::uint64_t number, Summary& into) { into.number = number; }
+    void lookOver(std::string_view chunk, std::uint64_t number, Summary& into) {
+        into.number = number;
+        into.bytes = chunk;
+    }
 };
 
 TEST(ReadChunksInParallel, TakesEveryChunkOnceInFileOrder) {
@@ -105,11 +110,12 @@ TEST(ReadChunksInParallel, TakesEveryChunkOnceInFileOrder) {
                 std::vector<NumberingWorker> workers(threads);
                 std::vector<std::uint64_t> taken;
                 std::uint64_t bytes = 0;
-                const auto take = [&](std::string_view chunk,
+                const auto take = [&](std::uint64_t number, std::size_t chunkSize,
                                       const NumberingWorker::Summary& summary) {
-                    taken.push_back(summary.number);
-                    bytes += chunk.size();
-                    EXPECT_EQ(chunk, std::string(chunk.size(), static_cast<char>(summary.number)));
+                    taken.push_back(number);
+                    bytes += chunkSize;
+                    EXPECT_EQ(summary.number, number);
+                    EXPECT_EQ(summary.bytes, std::string(chunkSize, static_cast<char>(number)));
                     return true;
                 };
                 readChunksInParallel(NumberedSource{CHUNK_SIZE, size},
@@ -128,21 +134,22 @@ TEST(ReadChunksInParallel, StopsWhereTakeSaysOrThrows) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::vector<NumberingWorker> workers(threads);
         std::uint64_t lastTaken = 0;
-        readChunksInParallel(source, {CHUNK_SIZE, threads + 2}, workers,
-                             [&](std::string_view, const NumberingWorker::Summary& summary) {
-                                 lastTaken = summary.number;
-                                 return summary.number < 7;
-                             });
+        readChunksInParallel(
+            source, {CHUNK_SIZE, threads + 2}, workers,
+            [&](std::uint64_t, std::size_t, const NumberingWorker::Summary& summary) {
+                lastTaken = summary.number;
+                return summary.number < 7;
+            });
         EXPECT_EQ(lastTaken, 7u);
         // Whichever thread takes the chunk, what take throws reaches the caller.
-        EXPECT_THROW(
-            readChunksInParallel(source, {CHUNK_SIZE, threads + 2}, workers,
-                                 [&](std::string_view, const NumberingWorker::Summary& summary) {
-                                     if (summary.number == 30)
-                                         throw std::runtime_error("no room");
-                                     return true;
-                                 }),
-            std::runtime_error);
+        EXPECT_THROW(readChunksInParallel(
+                         source, {CHUNK_SIZE, threads + 2}, workers,
+                         [&](std::uint64_t, std::size_t, const NumberingWorker::Summary& summary) {
+                             if (summary.number == 30)
+                                 throw std::runtime_error("no room");
+                             return true;
+                         }),
+                     std::runtime_error);
     }
 }
 

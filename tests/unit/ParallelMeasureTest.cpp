@@ -94,6 +94,31 @@ TEST(MeasureCFamilyInParallel, ChunksLargerThanAnIndexAreReadLineByLine) {
     expectSameAsLineByLine(text, 64 * 1024, 6);
 }
 
+// Lines of 20 to 40 KiB, some of them opening or ending a block, between runs of generated
+// lines: where one crosses from a chunk into the next, the bytes around the whole lines are
+// more than a chunk keeps of them, and the chunk is read again.
+std::string withLongLines(std::string text, std::mt19937& random, std::string_view opens,
+                          std::string_view ends) {
+    for (std::size_t at = 1000; at < text.size(); at += 30000 + random() % 60000) {
+        at = text.find('\n', at) + 1;
+        std::string line(20000 + random() % 20000, 'x');
+        if (random() % 2 == 0)
+            line.replace(random() % line.size(), opens.size(), opens);
+        else
+            line.replace(random() % line.size(), ends.size(), ends);
+        text.insert(at, line + "\n");
+    }
+    return text;
+}
+
+TEST(MeasureCFamilyInParallel, LongLinesAcrossChunks) {
+    std::mt19937 random(5);
+    const std::string text =
+        withLongLines(generatedSource(random, 30000, false), random, "/*", "*/");
+    ASSERT_GT(text.size(), 16 * 64 * 1024);
+    expectSameAsLineByLine(text, 64 * 1024, 4);
+}
+
 void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSize,
                                      std::size_t workers) {
     SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
@@ -191,6 +216,14 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
     for (const std::size_t chunkSize : std::initializer_list<std::size_t>{50, 256, 1000, 4096})
         for (const std::size_t workers : std::initializer_list<std::size_t>{1, 2, 6})
             expectAssemblerSameAsLineByLine(text, chunkSize, workers);
+}
+
+TEST(MeasureAssemblerInParallel, LongLinesAcrossChunks) {
+    std::mt19937 random(6);
+    const std::string text =
+        withLongLines(generatedSource(random, 30000, false), random, "comment $", "$");
+    ASSERT_GT(text.size(), 16 * 64 * 1024);
+    expectAssemblerSameAsLineByLine(text, 64 * 1024, 4);
 }
 
 // More traces than a chunk keeps: the chunk is read line by line instead.
