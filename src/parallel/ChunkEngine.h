@@ -36,9 +36,7 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
     { S::hintOf(state) } -> std::same_as<typename S::Hint>;
     { S::startStates(hint) } -> std::same_as<std::array<ClassifierState, 2>>;
     S::classifyFromEachState(lines, outcomes);
-    {
-        S::mayTake(outcomes[0], state, state, linesText)
-        } -> std::same_as<bool>;
+    { S::mayTake(outcomes[0], state, state, linesText) } -> std::same_as<bool>;
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
 };
 
