@@ -80,15 +80,16 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
             taking = true;
             lock.unlock();
             bool more = false;
+            std::exception_ptr thrown;
             try {
                 more = take(chunk, slot.size, std::as_const(slot.summary)) &&
                        slot.size == settings.chunkSize;
             } catch (...) {
-                lock.lock();
-                failure = std::current_exception();
-                lock.unlock();
+                thrown = std::current_exception();
             }
             lock.lock();
+            if (thrown)
+                failure = thrown;
             taking = false;
             slot.ready = false;
             ++nextToTake;
