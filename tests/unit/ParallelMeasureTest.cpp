@@ -111,14 +111,6 @@ std::string withLongLines(std::string text, std::mt19937& random, std::string_vi
     return text;
 }
 
-TEST(MeasureCFamilyInParallel, LongLinesAcrossChunks) {
-    std::mt19937 random(5);
-    const std::string text =
-        withLongLines(generatedSource(random, 30000, false), random, "/*", "*/");
-    ASSERT_GT(text.size(), 16 * 64 * 1024);
-    expectSameAsLineByLine(text, 64 * 1024, 4);
-}
-
 void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSize,
                                      std::size_t workers) {
     SCOPED_TRACE("chunks of " + std::to_string(chunkSize) + ", " + std::to_string(workers) +
@@ -218,12 +210,12 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
             expectAssemblerSameAsLineByLine(text, chunkSize, workers);
 }
 
-TEST(MeasureAssemblerInParallel, LongLinesAcrossChunks) {
-    std::mt19937 random(6);
-    const std::string text =
-        withLongLines(generatedSource(random, 30000, false), random, "comment $", "$");
-    ASSERT_GT(text.size(), 16 * 64 * 1024);
-    expectAssemblerSameAsLineByLine(text, 64 * 1024, 4);
+TEST(MeasureInParallel, LongLinesAcrossChunks) {
+    std::mt19937 random(5);
+    const std::string source = generatedSource(random, 30000, false);
+    ASSERT_GT(source.size(), 16 * 64 * 1024);
+    expectSameAsLineByLine(withLongLines(source, random, "/*", "*/"), 64 * 1024, 4);
+    expectAssemblerSameAsLineByLine(withLongLines(source, random, "comment $", "$"), 64 * 1024, 4);
 }
 
 // More traces than a chunk keeps: the chunk is read line by line instead.
