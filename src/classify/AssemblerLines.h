@@ -44,9 +44,10 @@ struct PlainAssemblerLines {
 namespace assembler_lines {
 
 // Where the lines that may decide a block begin: those that may hold "comment", which the
-// index marks, and those with the delimiter in force. The index marks the delimiter it was
-// built for; another one, named since, is scanned for, and where it stands is kept, since
-// it is looked for again from further on until a line holds it.
+// index marks, and those with the delimiter in force, which the index marks when it was
+// built for it and which is scanned for otherwise. The lines are asked about in order, so
+// each place found stays the first one on until the lines pass it: it is looked for again
+// only then, and a search goes over each byte once however many lines decide.
 class DecidingLines {
 public:
     explicit DecidingLines(const WholeLines& lines) : lines_(lines) {}
@@ -56,11 +57,19 @@ public:
         return lines_.index.marksPair(assembler_syntax::DIRECTIVE[0],
                                       assembler_syntax::DIRECTIVE[1]);
     }
-    // The start of the first line from `from`, which begins a line, on that may hold
-    // "comment" or delimiter; the end of the lines when none does.
+    // The start of the first line from `from`, which begins a line and is no earlier than
+    // the last one asked about, on that may hold "comment" or delimiter; the end of the
+    // lines when none does.
     std::size_t next(std::size_t from, char delimiter) {
-        const std::size_t directive = lines_.index.firstPair(from, lines_.to);
-        const std::size_t stop = std::min(directive, firstDelimiter(from, delimiter));
+        const std::size_t directive = directive_.from(
+            from, [&](std::size_t at) { return lines_.index.firstPair(at, lines_.to); });
+        if (delimiter != delimiterFor_) {
+            delimiter_ = {};
+            delimiterFor_ = delimiter;
+        }
+        const std::size_t stop = std::min(directive, delimiter_.from(from, [&](std::size_t at) {
+            return firstDelimiter(at, delimiter);
+        }));
         if (stop == ByteIndex::NPOS)
             return lines_.to;
         const std::size_t lineFeed = lines_.index.lastLineFeed(from, stop);
@@ -68,22 +77,32 @@ public:
     }
 
 private:
-    std::size_t firstDelimiter(std::size_t from, char delimiter) {
+    // The first place at or after some position that a search found, or NPOS for none up to
+    // the end of the lines.
+    struct Found {
+        bool searched = false;
+        std::size_t at = ByteIndex::NPOS;
+
+        template <class Search> std::size_t from(std::size_t position, const Search& search) {
+            if (!searched || (at != ByteIndex::NPOS && at < position)) {
+                at = search(position);
+                searched = true;
+            }
+            return at;
+        }
+    };
+
+    std::size_t firstDelimiter(std::size_t from, char delimiter) const {
         if (lines_.index.marks(delimiter))
             return lines_.index.firstMarked(delimiter, from, lines_.to);
-        if (!scanned_ || delimiter != scannedFor_ || (found_ != ByteIndex::NPOS && found_ < from)) {
-            const std::size_t at = lines_.block.substr(from, lines_.to - from).find(delimiter);
-            found_ = at == std::string_view::npos ? ByteIndex::NPOS : from + at;
-            scannedFor_ = delimiter;
-            scanned_ = true;
-        }
-        return found_;
+        const std::size_t at = lines_.block.substr(from, lines_.to - from).find(delimiter);
+        return at == std::string_view::npos ? ByteIndex::NPOS : from + at;
     }
 
     const WholeLines& lines_;
-    bool scanned_ = false;
-    char scannedFor_ = 0;
-    std::size_t found_ = 0; // of scannedFor_, in the lines scanned
+    Found directive_;
+    char delimiterFor_ = 0;
+    Found delimiter_; // of delimiterFor_
 };
 
 // Whether the text of the line goes on after position, which holds no line end: the line

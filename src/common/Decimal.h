@@ -30,11 +30,14 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
             word = tens | (word - tens * 10) << 8;
             return word + 0x3030'3030'3030'3030;
         };
-        const auto digitCount = [](std::uint64_t part) { // of a part below 10^8
-            std::size_t count = 1;
-            for (std::uint64_t power = 10; power < EIGHT_DIGITS && part >= power; power *= 10)
-                ++count;
-            return count;
+        // Of a part below 10^8, without a branch, since the lengths of traces' numbers
+        // change from one to the next. 1233 / 4096 is just above log10(2), so `guess` is
+        // the digits of 2^(bit width) less one: the count is guess or guess + 1.
+        const auto digitCount = [](std::uint64_t part) {
+            static constexpr std::uint32_t POWERS[] = {
+                1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+            const auto guess = static_cast<std::size_t>(std::bit_width(part | 1) * 1233 >> 12);
+            return guess + 1 - ((part | 1) < POWERS[guess] ? 1 : 0);
         };
         const std::uint64_t high = value / EIGHT_DIGITS;
         const std::uint64_t low = value % EIGHT_DIGITS;
