@@ -21,6 +21,7 @@ namespace zemlo {
 // are stored.
 struct TraceCursor {
     char* at;
+    DecimalWriter& numbers;
 
     TraceCursor& text(std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
@@ -32,7 +33,7 @@ struct TraceCursor {
         return *this;
     }
     TraceCursor& number(std::int64_t value) {
-        at = writeDecimal(at, static_cast<std::uint64_t>(value));
+        at = numbers.write(at, static_cast<std::uint64_t>(value));
         return *this;
     }
     TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
@@ -114,7 +115,7 @@ public:
     }
     // For a trace for standard output when there is room.
     void append(const Trace& trace, std::int64_t lineNumber) {
-        TraceCursor cursor{bytes_.get() + used_};
+        TraceCursor cursor{bytes_.get() + used_, numbers_};
         writeTraceText(cursor, trace, lineNumber);
         used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
     }
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
     bool complete_ = true;
+    DecimalWriter numbers_;
 };
 
 // Every trace written to the console in the order it comes. The lines for standard output

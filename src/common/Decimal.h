@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -8,37 +9,62 @@
 
 namespace zemlo {
 
+namespace decimal {
+
+inline constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
+
+// The eight digits of a value below 10^8, leading zeros included, first digit in the
+// lowest byte: split into halves of four digits, those into pairs, the pairs into digits,
+// each step for all parts of the word at once.
+constexpr std::uint64_t eightDigits(std::uint64_t part) {
+    std::uint64_t word = part / 10'000 | (part % 10'000) << 32;
+    const std::uint64_t hundreds = ((word * 10'486) >> 20) & 0x0000'007F'0000'007F;
+    word = hundreds | (word - hundreds * 100) << 16;
+    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F'000F'000F'000F;
+    word = tens | (word - tens * 10) << 8;
+    return word + 0x3030'3030'3030'3030;
+}
+
+// The count of digits of a part below 10^8, without a branch, since the lengths of traces'
+// numbers change from one to the next. 1233 / 4096 is just above log10(2), so `guess` is
+// the digits of 2^(bit width) less one: the count is guess or guess + 1.
+constexpr std::size_t digitCount(std::uint64_t part) {
+    constexpr std::uint32_t POWERS[] = {1,       10,        100,        1'000,      10'000,
+                                        100'000, 1'000'000, 10'000'000, 100'000'000};
+    const auto guess = static_cast<std::size_t>(std::bit_width(part | 1) * 1233 >> 12);
+    return guess + 1 - ((part | 1) < POWERS[guess] ? 1 : 0);
+}
+
+// The digits of each value below 1000 in the low bytes of an entry, their count in the
+// highest: the positions in traces are such values, written with one load.
+inline constexpr auto BELOW_THOUSAND = [] {
+    std::array<std::uint32_t, 1000> table{};
+    for (std::uint32_t value = 0; value < table.size(); ++value) {
+        const std::size_t count = digitCount(value);
+        const std::uint64_t digits = eightDigits(value) >> (8 * (8 - count));
+        table[value] = static_cast<std::uint32_t>(digits) | static_cast<std::uint32_t>(count) << 24;
+    }
+    return table;
+}();
+
+} // namespace decimal
+
 // Writes value in plain decimal at out and returns the end of its digits. Up to 16 bytes
 // past out may be written, whatever the length, so out needs that much room. Made for the
 // millions of line numbers in a run's traces: eight digits at a time are worked out in one
 // register and stored at once, where a digit-by-digit conversion divides once per pair.
 inline char* writeDecimal(char* out, std::uint64_t value) {
-    constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
+    using namespace decimal;
     if constexpr (std::endian::native != std::endian::little) {
         return std::to_chars(out, out + 20, value).ptr;
     } else {
         if (value >= EIGHT_DIGITS * EIGHT_DIGITS)
             return std::to_chars(out, out + 20, value).ptr;
-        // The eight digits of a value below 10^8, leading zeros included, first digit in
-        // the lowest byte: split into halves of four digits, those into pairs, the pairs into
-        // digits, each step for all parts of the word at once.
-        const auto eightDigits = [](std::uint64_t part) {
-            std::uint64_t word = part / 10'000 | (part % 10'000) << 32;
-            const std::uint64_t hundreds = ((word * 10'486) >> 20) & 0x0000'007F'0000'007F;
-            word = hundreds | (word - hundreds * 100) << 16;
-            const std::uint64_t tens = ((word * 103) >> 10) & 0x000F'000F'000F'000F;
-            word = tens | (word - tens * 10) << 8;
-            return word + 0x3030'3030'3030'3030;
-        };
-        // Of a part below 10^8, without a branch, since the lengths of traces' numbers
-        // change from one to the next. 1233 / 4096 is just above log10(2), so `guess` is
-        // the digits of 2^(bit width) less one: the count is guess or guess + 1.
-        const auto digitCount = [](std::uint64_t part) {
-            static constexpr std::uint32_t POWERS[] = {
-                1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
-            const auto guess = static_cast<std::size_t>(std::bit_width(part | 1) * 1233 >> 12);
-            return guess + 1 - ((part | 1) < POWERS[guess] ? 1 : 0);
-        };
+        if (value < BELOW_THOUSAND.size()) {
+            const std::uint32_t entry = BELOW_THOUSAND[value];
+            std::memcpy(out, &entry, 4);
+            return out + (entry >> 24);
+        }
         const std::uint64_t high = value / EIGHT_DIGITS;
         const std::uint64_t low = value % EIGHT_DIGITS;
         const std::uint64_t first = high != 0 ? high : low;
@@ -53,5 +79,34 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
         return out + firstCount + 8;
     }
 }
+
+// Writes numbers as writeDecimal does, and faster when most of them share all but their
+// last four digits with the number before, as the line numbers of a run's traces do: those
+// leading digits are worked out again only when they change.
+class DecimalWriter {
+public:
+    char* write(char* out, std::uint64_t value) {
+        using namespace decimal;
+        constexpr std::uint64_t LAST_FOUR = 10'000;
+        if (std::endian::native != std::endian::little || value < LAST_FOUR ||
+            value >= EIGHT_DIGITS * EIGHT_DIGITS)
+            return writeDecimal(out, value);
+        const std::uint64_t leading = value / LAST_FOUR;
+        if (leading != leading_) {
+            leading_ = leading;
+            leadingCount_ =
+                static_cast<std::size_t>(writeDecimal(leadingDigits_, leading) - leadingDigits_);
+        }
+        std::memcpy(out, leadingDigits_, sizeof leadingDigits_);
+        const auto lastFour = static_cast<std::uint32_t>(eightDigits(value % LAST_FOUR) >> 32);
+        std::memcpy(out + leadingCount_, &lastFour, 4);
+        return out + leadingCount_ + 4;
+    }
+
+private:
+    std::uint64_t leading_ = 0; // none yet: a value of five digits or more leads with 1 or more
+    std::size_t leadingCount_ = 0;
+    char leadingDigits_[16]; // what writeDecimal may write of fewer than 16 digits
+};
 
 } // namespace zemlo

@@ -52,6 +52,31 @@ TEST(WriteDecimal, WritesWhatAPlainConversionWrites) {
     }
 }
 
+// The leading digits kept from one number to the next must never show in a number whose
+// own leading digits differ: growing runs across every length, and jumps back and forth.
+TEST(DecimalWriter, WritesWhatAPlainConversionWritesInAnyOrder) {
+    DecimalWriter writer;
+    const auto written = [&](std::uint64_t value) {
+        char out[40];
+        std::memset(out, '#', sizeof out);
+        return std::string(out, static_cast<std::size_t>(writer.write(out, value) - out));
+    };
+    for (std::uint64_t power = 10; power <= 10000000000000000000ULL; power *= 10)
+        for (std::uint64_t value = power - 30; value < power + 30; ++value)
+            ASSERT_EQ(written(value), std::to_string(value));
+    for (const std::uint64_t value : {123456789ULL, 12345ULL, 123456789ULL, 99990000ULL, 9999ULL,
+                                      19999ULL, 10000ULL, 18446744073709551615ULL, 10001ULL})
+        EXPECT_EQ(written(value), std::to_string(value));
+    std::mt19937_64 random(11);
+    std::uint64_t line = 1;
+    for (int round = 0; round < 100000; ++round) {
+        line += random() % 64;
+        ASSERT_EQ(written(line), std::to_string(line));
+        const std::uint64_t position = random() % 1200;
+        ASSERT_EQ(written(position), std::to_string(position));
+    }
+}
+
 std::string withCarriageReturns(const std::string& text) {
     std::string expected;
     for (const char c : text) {
