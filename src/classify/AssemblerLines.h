@@ -106,10 +106,14 @@ private:
 };
 
 // Whether the text of the line goes on after position, which holds no line end: the line
-// feed does not follow, nor a CR that reading drops before it.
+// feed does not follow, nor a CR that reading drops before it. Without a branch, since
+// whether it does changes from one line to the next; a CR at position + 1 is no line end,
+// so position + 2 is in the line too.
 inline bool textFollows(std::string_view block, std::size_t position) {
     const char next = block[position + 1];
-    return next != '\n' && !(next == '\r' && block[position + 2] == '\n');
+    const bool carriageReturn = next == '\r';
+    const char afterNext = block[position + 1 + (carriageReturn ? 1 : 0)];
+    return (next != '\n') & !(carriageReturn & (afterNext == '\n'));
 }
 
 // The lines of a run, a word of the index at a time: which of them end in the word, begin in
@@ -229,9 +233,9 @@ PlainAssemblerLines tallyPlainAssemblerLines(const WholeLines& lines, std::size_
             ++tally.semicolonLines;
             // Only blanks before the ";", which the index tells as the line's first event.
             const bool leading = (word.firstEvents >> bit & 1) != 0;
-            if (semicolon == lineStart ||
-                (leading && assembler_lines::textFollows(lines.block, semicolon)))
-                ++tally.commentedBySemicolon;
+            tally.commentedBySemicolon +=
+                (semicolon == lineStart) |
+                (leading & assembler_lines::textFollows(lines.block, semicolon));
         }
     }
     return tally;

@@ -5,6 +5,7 @@
 #include "common/LineBuilder.h"
 #include "common/TextSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,9 +73,11 @@ public:
     }
     // Keeps what other kept from its trace firstKept on, as if written here too.
     void append(const TraceLog& other, std::size_t firstKept) {
-        for (const KeptTrace& one : other.kept().subspan(firstKept))
-            write(one.trace, one.line);
-        overflowed_ = overflowed_ || other.overflowed_;
+        const std::span<const KeptTrace> more = other.kept().subspan(firstKept);
+        const std::size_t taken = std::min(more.size(), capacity_ - count_);
+        std::copy_n(more.begin(), taken, kept_.get() + count_);
+        count_ += taken;
+        overflowed_ = overflowed_ || taken < more.size() || other.overflowed_;
     }
 
 private:

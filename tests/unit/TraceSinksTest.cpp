@@ -108,6 +108,28 @@ TEST(TraceLog, IsIncompleteOnceFull) {
     EXPECT_EQ(log.kept().size(), CAPACITY);
 }
 
+// What is appended from another log is kept as far as there is room, and the log is
+// incomplete if some of it was not, or if the other one was.
+TEST(TraceLog, AppendsWhatFitsAndTellsWhatDidNot) {
+    TraceLog from(4);
+    for (std::uint16_t position = 0; position < 4; ++position)
+        from.write({Trace::Kind::SemicolonFound, 0, position}, position + 1);
+    TraceLog roomy(8);
+    roomy.append(from, 1);
+    EXPECT_TRUE(roomy.complete());
+    ASSERT_EQ(roomy.kept().size(), 3U);
+    EXPECT_EQ(roomy.kept()[0].trace.position, 1);
+    EXPECT_EQ(roomy.kept()[2].line, 4U);
+    TraceLog small(2);
+    small.append(from, 1);
+    EXPECT_FALSE(small.complete());
+    EXPECT_EQ(small.kept().size(), 2U);
+    from.write({Trace::Kind::SemicolonFound, 0, 0}, 5);
+    TraceLog afterFull(8);
+    afterFull.append(from, 4);
+    EXPECT_FALSE(afterFull.complete());
+}
+
 TEST(TraceText, IsIncompleteWithoutRoomForTheLongestTrace) {
     TraceText text(LONGEST_TRACE_TEXT + 4);
     text.write({Trace::Kind::BlockEnded, 0, 0}, 1);
