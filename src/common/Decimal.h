@@ -61,7 +61,7 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
         if (value >= EIGHT_DIGITS * EIGHT_DIGITS)
             return std::to_chars(out, out + 20, value).ptr;
         if (value < BELOW_THOUSAND.size()) {
-            const std::uint32_t entry = BELOW_THOUSAND[value];
+            const std::uint32_t entry = BELOW_THOUSAND[static_cast<std::size_t>(value)];
             std::memcpy(out, &entry, 4);
             return out + (entry >> 24);
         }
