@@ -124,6 +124,7 @@ void writeAssemblerTraces(benchmark::State& state) {
     LineFeedTally lineFeeds(1);
     ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     std::vector<ChunkSummary<AssemblerSyntax>> summaries;
+    summaries.reserve(CHUNKS); // an outcome may point into another of its summary
     for (std::size_t number = 0; number < CHUNKS; ++number) {
         summaries.emplace_back(CHUNK_SIZE);
         worker.lookOver(chunk(assemblerSample(), number), number, summaries[number]);
@@ -137,7 +138,7 @@ void writeAssemblerTraces(benchmark::State& state) {
     std::size_t number = 0;
     for (auto _ : state) {
         const AssemblerSyntax::Outcome& outcome = summaries[number++ % CHUNKS].outcomes[0];
-        replay(outcome.log.kept(), firstLine, traces);
+        replay(outcome.traces().kept(), firstLine, traces);
         traces.flush();
         firstLine += outcome.counters.checkedLines;
     }

@@ -23,6 +23,21 @@ void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome
                           outcome.log);
 }
 
+// The outcome from inside a block shares the traces of the one from outside for as long as
+// the two write the same, as they do on every line but one that opens or closes a block.
+// Called once both have classified a line: the first line that they write differently on
+// makes the one from inside keep the traces before it as its own.
+void shareTracesWhileSame(Outcome& fromInside, const TraceLog& fromOutside,
+                          std::size_t keptBefore) {
+    if (fromInside.log.complete() &&
+        std::ranges::equal(fromInside.log.kept(), fromOutside.kept().subspan(keptBefore))) {
+        fromInside.log.clear();
+        return;
+    }
+    fromInside.log.keepFirst(fromOutside, keptBefore);
+    fromInside.sameTracesAs = nullptr;
+}
+
 } // namespace
 
 // What a line holds is looked at once for both while they have the same delimiter in
@@ -34,6 +49,7 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
         outcome.notes.until = lines.to;
     Outcome& fromOutside = outcomes[0];
     Outcome& fromInside = outcomes[1];
+    fromInside.sameTracesAs = &fromOutside.log;
     assembler_lines::DecidingLines decidingOutside(lines);
     assembler_lines::DecidingLines decidingInside(lines);
     for (std::size_t next = lines.from; next < lines.to;) {
@@ -47,7 +63,8 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
                 lines, next, end, fromOutside.counters.checkedLines, fromOutside.log);
             plain.addTo(fromOutside.counters, fromOutside.state);
             plain.addTo(fromInside.counters, fromInside.state);
-            fromInside.log.append(fromOutside.log, keptBefore);
+            if (fromInside.sameTracesAs == nullptr)
+                fromInside.log.append(fromOutside.log, keptBefore);
             next = end;
             if (next == lines.to)
                 return;
@@ -56,11 +73,14 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
         const Line text = lines.lineAt(start, next);
         const char delimiter = fromOutside.state.blockDelimiter;
         const AssemblerLine line = lookAtAssemblerLine(text, delimiter);
+        const std::size_t keptBefore = fromOutside.log.kept().size();
         classify(line, start, fromOutside);
         classify(fromInside.state.blockDelimiter == delimiter
                      ? line
                      : lookAtAssemblerLine(text, fromInside.state.blockDelimiter),
                  start, fromInside);
+        if (fromInside.sameTracesAs != nullptr)
+            shareTracesWhileSame(fromInside, fromOutside.log, keptBefore);
     }
 }
 

@@ -45,6 +45,8 @@ struct TraceCursor {
 struct KeptTrace {
     Trace trace;
     std::uint32_t line;
+
+    friend bool operator==(const KeptTrace&, const KeptTrace&) = default;
 };
 static_assert(std::is_trivially_default_constructible_v<KeptTrace>);
 
@@ -78,6 +80,16 @@ public:
         std::copy_n(more.begin(), taken, kept_.get() + count_);
         count_ += taken;
         overflowed_ = overflowed_ || taken < more.size() || other.overflowed_;
+    }
+    // Puts the first `count` traces that other kept before those kept here, as if they had
+    // been written first.
+    void keepFirst(const TraceLog& other, std::size_t count) {
+        const std::size_t taken = std::min(count, capacity_);
+        const std::size_t ownKept = std::min(count_, capacity_ - taken);
+        std::copy_backward(kept_.get(), kept_.get() + ownKept, kept_.get() + taken + ownKept);
+        std::copy_n(other.kept_.get(), taken, kept_.get());
+        overflowed_ = overflowed_ || taken + ownKept < count + count_ || other.overflowed_;
+        count_ = taken + ownKept;
     }
 
 private:

@@ -28,6 +28,8 @@ struct Trace {
     Kind kind;
     char byte;
     std::uint16_t position;
+
+    friend bool operator==(const Trace&, const Trace&) = default;
 };
 
 // A position in a line fits the record.

@@ -27,10 +27,10 @@ constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 // larger, up to 256 KiB, what one index covers. For the C family there are as many workers
 // as processors, up to eight, which keep up with the page cache, on chunks of 128 KiB. For
 // assembler, writing the traces in order sets the pace: four workers keep up with it, on
-// chunks of 80 KiB, and as its summaries hold the text of their traces, one more is held.
+// chunks of 96 KiB, and as its summaries hold the text of their traces, one more is held.
 // Memory stays under 4 MiB for either syntax.
 constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t CHUNK_STEP = 16 * 1024;
+constexpr std::size_t CHUNK_STEP = 32 * 1024;
 
 struct ChunkPlan {
     std::size_t mostWorkers;
@@ -41,7 +41,7 @@ template <class Syntax>
 constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .slotsAhead = 16, .bytesRead = 1024 * 1024};
 template <>
 constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
-    .mostWorkers = 4, .slotsAhead = 1, .bytesRead = 320 * 1024};
+    .mostWorkers = 4, .slotsAhead = 1, .bytesRead = 384 * 1024};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
 // small files measured at once, as a tree is, take little memory. Anything else gets the

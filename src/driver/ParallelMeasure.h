@@ -69,7 +69,7 @@ void measureInParallel(const Source& source, const ParallelSettings& settings,
                 if (summary.textHolds(*outcome, counters.checkedLines))
                     traces.writeText(summary.text.text());
                 else
-                    replay(outcome->log.kept(), counters.checkedLines + 1, traces);
+                    replay(outcome->traces().kept(), counters.checkedLines + 1, traces);
                 counters += outcome->counters;
                 state = Syntax::stateAfter(*outcome, state);
             }

@@ -97,7 +97,8 @@ template <class Syntax> struct ChunkSummary {
             return nullptr;
         for (std::size_t start = 0; start < starts.size(); ++start) {
             const Outcome& outcome = outcomes[start];
-            if (outcome.log.complete() && Syntax::mayTake(outcome, starts[start], state, linesText))
+            if (outcome.traces().complete() &&
+                Syntax::mayTake(outcome, starts[start], state, linesText))
                 return &outcome;
         }
         return nullptr;
@@ -181,7 +182,7 @@ private:
         // The chunk's first line feed ends the line that the chunk before it began.
         summary.textLinesBefore = static_cast<std::int64_t>(number == 0 ? 0 : *before + 1);
         summary.text.clear();
-        const TraceLog& log = summary.outcomes[0].log;
+        const TraceLog& log = summary.outcomes[0].traces();
         replay(log.kept(), summary.textLinesBefore + 1, summary.text);
         summary.textReady = summary.text.complete() && log.complete();
     }

@@ -16,12 +16,18 @@ template <class Notes> struct ChunkOutcome {
     LineCounters counters;
     ClassifierState state;
     TraceLog log;
+    // Set while the outcome has written just the traces that another outcome kept, which
+    // then stand for its own, so that the same traces are not kept twice; its log is empty.
+    const TraceLog* sameTracesAs = nullptr;
     Notes notes;
+
+    const TraceLog& traces() const { return sameTracesAs != nullptr ? *sameTracesAs : log; }
 
     void startFrom(const ClassifierState& start) {
         counters = {};
         state = start;
         log.clear();
+        sameTracesAs = nullptr;
         notes = {};
     }
 };

@@ -130,6 +130,28 @@ TEST(TraceLog, AppendsWhatFitsAndTellsWhatDidNot) {
     EXPECT_FALSE(afterFull.complete());
 }
 
+TEST(TraceLog, PutsAnotherLogsFirstTracesBeforeItsOwn) {
+    TraceLog other(8);
+    for (std::uint16_t position = 0; position < 5; ++position)
+        other.write({Trace::Kind::SemicolonFound, 0, position}, 1);
+    const auto positions = [](const TraceLog& log) {
+        std::vector<int> kept;
+        for (const KeptTrace& one : log.kept())
+            kept.push_back(one.trace.position);
+        return kept;
+    };
+    TraceLog log(8);
+    log.write({Trace::Kind::SemicolonFound, 0, 9}, 2);
+    log.keepFirst(other, 3);
+    EXPECT_TRUE(log.complete());
+    EXPECT_EQ(positions(log), (std::vector<int>{0, 1, 2, 9}));
+    TraceLog small(3);
+    small.write({Trace::Kind::SemicolonFound, 0, 9}, 2);
+    small.keepFirst(other, 3);
+    EXPECT_FALSE(small.complete());
+    EXPECT_EQ(positions(small), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(TraceText, IsIncompleteWithoutRoomForTheLongestTrace) {
     TraceText text(LONGEST_TRACE_TEXT + 4);
     text.write({Trace::Kind::BlockEnded, 0, 0}, 1);
