@@ -11,6 +11,7 @@
 #else
 #include <csignal>
 #include <sched.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -200,6 +201,28 @@ bool writeAll(int file, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+bool writeAll(int file, std::string_view first, std::string_view second) {
+#if !defined(_WIN32)
+    while (!first.empty() && !second.empty()) {
+        const iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                                {const_cast<char*>(second.data()), second.size()}};
+        const auto written = writev(file, parts, 2);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        const auto done = static_cast<std::size_t>(written);
+        if (done < first.size()) {
+            first.remove_prefix(done);
+        } else {
+            second.remove_prefix(done - first.size());
+            first = {};
+        }
+    }
+#endif
+    return writeAll(file, first) && writeAll(file, second);
 }
 
 void closeFile(int file) {

@@ -65,6 +65,8 @@ std::size_t availableProcessors();
 
 // All of bytes, resuming after a signal or a short write; false when a write fails.
 bool writeAll(int file, std::string_view bytes);
+// All of first, then all of second, in one system call where the system has one for it.
+bool writeAll(int file, std::string_view first, std::string_view second);
 
 void closeFile(int file);
 

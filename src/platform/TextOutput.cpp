@@ -57,11 +57,13 @@ void TextOutput::putTranslated(std::string_view text) {
 }
 
 void TextOutput::put(std::string_view bytes) {
-    // Whole lines too many for the buffer go out as they are, after what it holds.
+    // Whole lines too many for the buffer go out as they are, after what it holds, in one
+    // write: the lines that the run writes between two chunks' traces are short.
     if (bytes.size() >= CAPACITY / 2 && bytes.back() == '\n' &&
         (used_ == 0 || buffer_[used_ - 1] == '\n')) {
-        flush();
-        writeOut(bytes);
+        const std::string_view held(buffer_, used_);
+        used_ = 0;
+        writeOut(held, bytes);
         return;
     }
     while (!bytes.empty()) {
@@ -98,10 +100,10 @@ void TextOutput::makeRoom(std::size_t needed) {
     used_ = unfinished;
 }
 
-void TextOutput::writeOut(std::string_view bytes) {
-    if (failed_ || bytes.empty())
+void TextOutput::writeOut(std::string_view bytes, std::string_view more) {
+    if (failed_ || (bytes.empty() && more.empty()))
         return;
-    if (!system::writeAll(fileDescriptor_, bytes))
+    if (!system::writeAll(fileDescriptor_, bytes, more))
         failed_ = true; // a closed pipe or a full disk: the rest of this stream is dropped
 }
 

@@ -42,7 +42,8 @@ private:
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
     void makeRoom(std::size_t needed);
-    void writeOut(std::string_view bytes);
+    // bytes, then more, in one write where the system allows.
+    void writeOut(std::string_view bytes, std::string_view more = {});
 
     static constexpr std::size_t CAPACITY = 64 * 1024;
 

@@ -1,14 +1,19 @@
-// The fast paths of output text: numbers written eight digits at a time, and line ends
-// translated while the bytes are copied into an output block.
+// The fast paths of output text: numbers written eight digits at a time, line ends
+// translated while the bytes are copied into an output block, and a large block written
+// with the lines held before it.
 
 #include "common/Decimal.h"
+#include "platform/TextOutput.h"
 #include "text/LineEnds.h"
 
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zemlo {
@@ -99,6 +104,32 @@ TEST(CopyWithLineEnds, EveryLineFeedGetsItsCarriageReturn) {
         const std::size_t written = copyWithLineEnds(text, out.data());
         ASSERT_EQ(std::string(out.data(), written), withCarriageReturns(text)) << text;
     }
+}
+
+// Short lines held in the buffer and a block of text larger than half of it go out
+// together, in order, through a pipe that holds less than the block.
+TEST(TextOutput, WritesHeldLinesAndALargeBlockInOrder) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(got));
+    });
+    std::string block;
+    for (int line = 0; block.size() < 200 * 1024; ++line)
+        block += "line " + std::to_string(line) + "\r\n";
+    {
+        const auto output = std::make_unique<TextOutput>(ends[1], FlushPolicy::WhenFull);
+        output->write("first\nsecond\n");
+        output->writeTranslated(block);
+        output->write("last\n");
+    }
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_EQ(received, "first\r\nsecond\r\n" + block + "last\r\n");
 }
 
 } // namespace
