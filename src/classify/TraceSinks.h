@@ -129,7 +129,7 @@ public:
             append(trace, lineNumber);
     }
     // For a trace for standard output when there is room.
-    void append(const Trace& trace, std::int64_t lineNumber) {
+    [[gnu::always_inline]] void append(const Trace& trace, std::int64_t lineNumber) {
         TraceCursor cursor{bytes_.get() + used_, numbers_};
         writeTraceText(cursor, trace, lineNumber);
         used_ = static_cast<std::size_t>(cursor.at - bytes_.get());
@@ -153,7 +153,7 @@ public:
     explicit ConsoleTraces(Console& console) : console_(console), waiting_(32 * 1024) {}
     ~ConsoleTraces() { flush(); }
 
-    void write(const Trace& trace, std::int64_t lineNumber) override {
+    [[gnu::always_inline]] void write(const Trace& trace, std::int64_t lineNumber) override {
         if (traceStream(trace.kind) == TraceStream::Error) {
             flush();
             LineBuilder line;

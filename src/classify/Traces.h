@@ -65,7 +65,8 @@ static_assert(LONGEST_TRACE_TEXT >=
 // byte, number and lineEnd) and returns the stream that the text belongs on: traces go to
 // standard output, messages to standard error. One case a kind, text and stream together.
 template <class Text>
-constexpr TraceStream writeTraceText(Text& text, const Trace& trace, std::int64_t lineNumber) {
+[[gnu::always_inline]] constexpr TraceStream writeTraceText(Text& text, const Trace& trace,
+                                                            std::int64_t lineNumber) {
     using namespace trace_text;
     switch (trace.kind) {
     case Trace::Kind::BlockEnded:
