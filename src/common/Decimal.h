@@ -25,6 +25,15 @@ constexpr std::uint64_t eightDigits(std::uint64_t part) {
     return word + 0x3030'3030'3030'3030;
 }
 
+// The four digits of a part below 10^4 in the same way, on half the width.
+constexpr std::uint32_t fourDigits(std::uint32_t part) {
+    const std::uint32_t hundreds = (part * 5243) >> 19; // part / 100 for part < 10^4
+    std::uint32_t word = hundreds | (part - hundreds * 100) << 16;
+    const std::uint32_t tens = ((word * 103) >> 10) & 0x000F'000F;
+    word = tens | (word - tens * 10) << 8;
+    return word + 0x3030'3030;
+}
+
 // The count of digits of a part below 10^8, without a branch, since the lengths of traces'
 // numbers change from one to the next. 1233 / 4096 is just above log10(2), so `guess` is
 // the digits of 2^(bit width) less one: the count is guess or guess + 1.
@@ -47,6 +56,13 @@ inline constexpr auto BELOW_THOUSAND = [] {
     return table;
 }();
 
+// A value below 1000 from the table; returns the end of its digits, four bytes written.
+inline char* writeBelowThousand(char* out, std::uint64_t value) {
+    const std::uint32_t entry = BELOW_THOUSAND[static_cast<std::size_t>(value)];
+    std::memcpy(out, &entry, 4);
+    return out + (entry >> 24);
+}
+
 } // namespace decimal
 
 // Writes value in plain decimal at out and returns the end of its digits. Up to 16 bytes
@@ -60,11 +76,8 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
     } else {
         if (value >= EIGHT_DIGITS * EIGHT_DIGITS)
             return std::to_chars(out, out + 20, value).ptr;
-        if (value < BELOW_THOUSAND.size()) {
-            const std::uint32_t entry = BELOW_THOUSAND[static_cast<std::size_t>(value)];
-            std::memcpy(out, &entry, 4);
-            return out + (entry >> 24);
-        }
+        if (value < BELOW_THOUSAND.size())
+            return writeBelowThousand(out, value);
         const std::uint64_t high = value / EIGHT_DIGITS;
         const std::uint64_t low = value % EIGHT_DIGITS;
         const std::uint64_t first = high != 0 ? high : low;
@@ -90,7 +103,9 @@ public:
         constexpr std::uint64_t LAST_FOUR = 10'000;
         if (std::endian::native != std::endian::little || value < LAST_FOUR ||
             value >= EIGHT_DIGITS * EIGHT_DIGITS)
-            return writeDecimal(out, value);
+            return std::endian::native == std::endian::little && value < BELOW_THOUSAND.size()
+                       ? writeBelowThousand(out, value)
+                       : writeDecimal(out, value);
         const std::uint64_t leading = value / LAST_FOUR;
         if (leading != leading_) {
             leading_ = leading;
@@ -98,7 +113,7 @@ public:
                 static_cast<std::size_t>(writeDecimal(leadingDigits_, leading) - leadingDigits_);
         }
         std::memcpy(out, leadingDigits_, sizeof leadingDigits_);
-        const auto lastFour = static_cast<std::uint32_t>(eightDigits(value % LAST_FOUR) >> 32);
+        const std::uint32_t lastFour = fourDigits(static_cast<std::uint32_t>(value % LAST_FOUR));
         std::memcpy(out + leadingCount_, &lastFour, 4);
         return out + leadingCount_ + 4;
     }

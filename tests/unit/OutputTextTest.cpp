@@ -66,6 +66,8 @@ TEST(DecimalWriter, WritesWhatAPlainConversionWritesInAnyOrder) {
         std::memset(out, '#', sizeof out);
         return std::string(out, static_cast<std::size_t>(writer.write(out, value) - out));
     };
+    for (std::uint64_t value = 10000; value < 20000; ++value) // every last four digits
+        ASSERT_EQ(written(value), std::to_string(value));
     for (std::uint64_t power = 10; power <= 10000000000000000000ULL; power *= 10)
         for (std::uint64_t value = power - 30; value < power + 30; ++value)
             ASSERT_EQ(written(value), std::to_string(value));
