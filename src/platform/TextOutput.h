@@ -45,7 +45,7 @@ private:
     // bytes, then more, in one write where the system allows.
     void writeOut(std::string_view bytes, std::string_view more = {});
 
-    static constexpr std::size_t CAPACITY = 64 * 1024;
+    static constexpr std::size_t CAPACITY = 128 * 1024;
 
     int fileDescriptor_;
     FlushPolicy policy_;
