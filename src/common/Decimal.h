@@ -13,25 +13,21 @@ namespace decimal {
 
 inline constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
 
-// The eight digits of a value below 10^8, leading zeros included, first digit in the
-// lowest byte: split into halves of four digits, those into pairs, the pairs into digits,
-// each step for all parts of the word at once.
-constexpr std::uint64_t eightDigits(std::uint64_t part) {
-    std::uint64_t word = part / 10'000 | (part % 10'000) << 32;
-    const std::uint64_t hundreds = ((word * 10'486) >> 20) & 0x0000'007F'0000'007F;
-    word = hundreds | (word - hundreds * 100) << 16;
-    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F'000F'000F'000F;
-    word = tens | (word - tens * 10) << 8;
-    return word + 0x3030'3030'3030'3030;
-}
-
-// The four digits of a part below 10^4 in the same way, on half the width.
+// The four digits of a part below 10^4, leading zeros included, first digit in the lowest
+// byte: split into pairs, the pairs into digits, each step for both parts of the word at
+// once.
 constexpr std::uint32_t fourDigits(std::uint32_t part) {
     const std::uint32_t hundreds = (part * 5243) >> 19; // part / 100 for part < 10^4
     std::uint32_t word = hundreds | (part - hundreds * 100) << 16;
     const std::uint32_t tens = ((word * 103) >> 10) & 0x000F'000F;
     word = tens | (word - tens * 10) << 8;
     return word + 0x3030'3030;
+}
+
+// The eight digits of a value below 10^8 in the same way, its two halves of four.
+constexpr std::uint64_t eightDigits(std::uint64_t part) {
+    return fourDigits(static_cast<std::uint32_t>(part / 10'000)) |
+           std::uint64_t{fourDigits(static_cast<std::uint32_t>(part % 10'000))} << 32;
 }
 
 // The count of digits of a part below 10^8, without a branch, since the lengths of traces'
@@ -67,8 +63,8 @@ inline char* writeBelowThousand(char* out, std::uint64_t value) {
 
 // Writes value in plain decimal at out and returns the end of its digits. Up to 16 bytes
 // past out may be written, whatever the length, so out needs that much room. Made for the
-// millions of line numbers in a run's traces: eight digits at a time are worked out in one
-// register and stored at once, where a digit-by-digit conversion divides once per pair.
+// millions of line numbers in a run's traces: eight digits at a time are worked out in
+// registers and stored at once, where a digit-by-digit conversion divides once per pair.
 inline char* writeDecimal(char* out, std::uint64_t value) {
     using namespace decimal;
     if constexpr (std::endian::native != std::endian::little) {
