@@ -30,7 +30,6 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                const WholeLines& lines,
                                std::array<ChunkOutcome<typename S::Notes>, 2>& outcomes,
                                const ClassifierState& state, std::string_view (*linesText)()) {
-    { S::KEY_BYTE } -> std::convertible_to<char>;
     { S::makeIndex(std::size_t{}) } -> std::same_as<ByteIndex>;
     S::prepareIndex(index, hint);
     { S::hintOf(state) } -> std::same_as<typename S::Hint>;

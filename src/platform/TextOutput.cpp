@@ -68,7 +68,7 @@ void TextOutput::put(std::string_view bytes) {
     }
     while (!bytes.empty()) {
         if (used_ == CAPACITY)
-            makeRoom(1);
+            makeRoom();
         const std::size_t taken = std::min(bytes.size(), CAPACITY - used_);
         std::memcpy(buffer_ + used_, bytes.data(), taken);
         used_ += taken;
@@ -82,22 +82,18 @@ void TextOutput::flush() {
     writeOut({buffer_, size});
 }
 
-// Writes the buffer out up to its last line end and keeps the unfinished line after it,
-// so that room for at least `needed` more bytes is made. The tool's lines are short; a
-// buffer without a line end, or one whose unfinished line leaves too little room, goes out
-// whole.
-void TextOutput::makeRoom(std::size_t needed) {
+// Writes the full buffer out up to its last line end and keeps the unfinished line after
+// it. The tool's lines are short; a buffer without a line end goes out whole.
+void TextOutput::makeRoom() {
     const std::size_t lastLineFeed = std::string_view(buffer_, used_).rfind('\n');
-    const std::size_t unfinished =
-        lastLineFeed == std::string_view::npos ? used_ : used_ - lastLineFeed - 1;
-    if (CAPACITY - unfinished < needed) {
+    if (lastLineFeed == std::string_view::npos) {
         flush();
         return;
     }
-    const std::size_t whole = used_ - unfinished;
+    const std::size_t whole = lastLineFeed + 1;
     writeOut({buffer_, whole});
-    std::memmove(buffer_, buffer_ + whole, unfinished);
-    used_ = unfinished;
+    std::memmove(buffer_, buffer_ + whole, used_ - whole);
+    used_ -= whole;
 }
 
 void TextOutput::writeOut(std::string_view bytes, std::string_view more) {

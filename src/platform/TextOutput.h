@@ -41,7 +41,7 @@ private:
     void putByPolicy(std::string_view text, void (TextOutput::*putPiece)(std::string_view));
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
-    void makeRoom(std::size_t needed);
+    void makeRoom();
     // bytes, then more, in one write where the system allows.
     void writeOut(std::string_view bytes, std::string_view more = {});
 

@@ -87,10 +87,6 @@ public:
     std::size_t firstPair(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return pairs_[w]; });
     }
-    // A line whose first non-blank byte is the key byte.
-    std::size_t firstLeadingKeyByte(std::size_t from, std::size_t to) const {
-        return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w] & firstEvents_[w]; });
-    }
     // The bits of the 64 positions from 64 * word on, for a caller that walks many lines a
     // word at a time.
     struct LineBits {
@@ -105,13 +101,9 @@ public:
     // The last line feed p with from <= p < to, or NPOS.
     std::size_t lastLineFeed(std::size_t from, std::size_t to) const;
 
-    // How many lines of [from, to) end there, and how many of them hold blanks only.
+    // How many lines of [from, to) end there.
     std::size_t countLineFeeds(std::size_t from, std::size_t to) const {
         return countSet(from, to, [this](std::size_t w) { return lineFeeds_[w]; });
-    }
-    std::size_t countBlankLines(std::size_t from, std::size_t to) const {
-        return countSet(from, to,
-                        [this](std::size_t w) { return firstEvents_[w] & lineFeeds_[w]; });
     }
 
 private:

@@ -6,20 +6,24 @@
 #include "text/ByteIndex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace zemlo::testing_support {
 
-inline std::vector<std::size_t> indexAnswers(const ByteIndex& index, std::size_t size,
-                                             bool withPair) {
-    std::vector<std::size_t> answers{index.holdsControlBytes(), index.holdsLongLine()};
+inline std::vector<std::uint64_t> indexAnswers(const ByteIndex& index, std::size_t size,
+                                               bool withPair) {
+    std::vector<std::uint64_t> answers{index.holdsControlBytes(), index.holdsLongLine()};
+    for (std::size_t word = 0; word < (size + 63) / 64; ++word) {
+        const ByteIndex::LineBits bits = index.lineBitsAt(word);
+        answers.insert(answers.end(), {bits.lineFeeds, bits.keyBytes, bits.firstEvents});
+    }
     for (std::size_t from = 0; from <= size; ++from) {
         answers.insert(answers.end(),
                        {index.firstLineFeed(from, size), index.firstKeyByte(from, size),
-                        index.firstNonBlank(from, size), index.firstLeadingKeyByte(from, size),
-                        index.lastLineFeed(0, from), index.countLineFeeds(from, size),
-                        index.countBlankLines(from, size)});
+                        index.firstNonBlank(from, size), index.lastLineFeed(0, from),
+                        index.countLineFeeds(from, size)});
         if (withPair)
             answers.insert(answers.end(),
                            {index.firstSecondKeyByte(from, size), index.holdsPair(from, size)});
@@ -38,8 +42,8 @@ inline std::vector<ByteIndex::Kernel> availableKernels() {
 }
 
 // Builds the index of block with kernel, and puts back the kernel that was in use.
-inline std::vector<std::size_t> answersOfKernel(ByteIndex::Kernel kernel, ByteIndex& index,
-                                                std::string_view block, bool withPair) {
+inline std::vector<std::uint64_t> answersOfKernel(ByteIndex::Kernel kernel, ByteIndex& index,
+                                                  std::string_view block, bool withPair) {
     const ByteIndex::Kernel before = ByteIndex::kernelInUse();
     ByteIndex::useKernel(kernel);
     index.build(block);

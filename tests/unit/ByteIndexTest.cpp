@@ -55,7 +55,7 @@ TEST(ByteIndexKernel, AgreesWithTheScalarKernelOnGeneratedBlocks) {
             SCOPED_TRACE("size " + std::to_string(size) + (withPair ? ", with a pair" : ""));
             ByteIndex index = withPair ? ByteIndex(';', {'c', 'o'}) : ByteIndex(';');
             index.setSecondKeyByte('#');
-            const std::vector<std::size_t> scalar =
+            const std::vector<std::uint64_t> scalar =
                 answersOfKernel(ByteIndex::Kernel::Scalar, index, view, withPair);
             for (const ByteIndex::Kernel kernel : availableKernels()) {
                 SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
