@@ -99,9 +99,7 @@ public:
         constexpr std::uint64_t LAST_FOUR = 10'000;
         if (std::endian::native != std::endian::little || value < LAST_FOUR ||
             value >= EIGHT_DIGITS * EIGHT_DIGITS)
-            return std::endian::native == std::endian::little && value < BELOW_THOUSAND.size()
-                       ? writeBelowThousand(out, value)
-                       : writeDecimal(out, value);
+            return writeDecimal(out, value);
         const std::uint64_t leading = value / LAST_FOUR;
         if (leading != leading_) {
             leading_ = leading;
