@@ -1,6 +1,6 @@
 #include "tree/TreeCommandLine.h"
 
-#include "tree/PriceRate.h"
+#include "tree/report/PriceRate.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

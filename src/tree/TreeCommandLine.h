@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tree/Reports.h"
-#include "tree/TreeMeasure.h"
+#include "tree/measure/TreeMeasure.h"
+#include "tree/report/Reports.h"
 
 #include <memory>
 #include <optional>

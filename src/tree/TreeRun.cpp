@@ -1,8 +1,8 @@
 #include "tree/TreeRun.h"
 
 #include "platform/System.h"
-#include "tree/ProgressLine.h"
-#include "tree/ReportOutput.h"
+#include "tree/measure/ProgressLine.h"
+#include "tree/report/ReportOutput.h"
 
 #include <string>
 

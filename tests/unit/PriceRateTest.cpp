@@ -1,4 +1,4 @@
-#include "tree/PriceRate.h"
+#include "tree/report/PriceRate.h"
 
 #include <gtest/gtest.h>
 #include <optional>

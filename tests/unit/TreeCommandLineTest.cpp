@@ -1,6 +1,6 @@
 #include "tree/TreeCommandLine.h"
 
-#include "tree/FileList.h"
+#include "tree/select/FileList.h"
 
 #include <gtest/gtest.h>
 #include <string>

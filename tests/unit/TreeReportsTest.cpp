@@ -1,4 +1,4 @@
-#include "tree/Reports.h"
+#include "tree/report/Reports.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

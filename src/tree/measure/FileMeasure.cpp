@@ -1,11 +1,11 @@
-#include "tree/FileMeasure.h"
+#include "tree/measure/FileMeasure.h"
 
 #include "driver/LogFileName.h"
 #include "driver/Measure.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "report/Summary.h"
-#include "tree/Sinks.h"
+#include "tree/measure/Sinks.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "tree/FileList.h"
+#include "tree/select/FileList.h"
 
 #include "platform/Files.h"
 #include "platform/System.h"

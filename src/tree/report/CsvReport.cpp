@@ -1,5 +1,5 @@
 #include "report/Summary.h"
-#include "tree/Reports.h"
+#include "tree/report/Reports.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree/TreeMeasure.h"
+#include "tree/measure/TreeMeasure.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "tree/Reports.h"
+#include "tree/report/Reports.h"
 
 namespace zemlo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tree/Suffixes.h"
-#include "tree/TreeMeasure.h"
-#include "tree/Walk.h"
+#include "tree/measure/TreeMeasure.h"
+#include "tree/select/Suffixes.h"
+#include "tree/select/Walk.h"
 
 #include <string>
 #include <string_view>

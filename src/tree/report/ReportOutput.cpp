@@ -1,4 +1,4 @@
-#include "tree/ReportOutput.h"
+#include "tree/report/ReportOutput.h"
 
 #include "platform/System.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/SourceMode.h"
-#include "tree/Suffixes.h"
+#include "tree/select/Suffixes.h"
 
 #include <string>
 #include <string_view>

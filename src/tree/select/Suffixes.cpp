@@ -1,4 +1,4 @@
-#include "tree/Suffixes.h"
+#include "tree/select/Suffixes.h"
 
 #include "platform/System.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/SourceMode.h"
-#include "tree/FileMeasure.h"
+#include "tree/measure/FileMeasure.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tree/PriceRate.h"
+#include "tree/report/PriceRate.h"
 
 #include "common/TextSink.h"
 #include "driver/RateText.h"

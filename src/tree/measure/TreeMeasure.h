@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tree/FileMeasure.h"
-#include "tree/Suffixes.h"
-#include "tree/TreeTotals.h"
-#include "tree/Walk.h"
+#include "tree/measure/FileMeasure.h"
+#include "tree/measure/TreeTotals.h"
+#include "tree/select/Suffixes.h"
+#include "tree/select/Walk.h"
 
 #include <atomic>
 #include <cstddef>

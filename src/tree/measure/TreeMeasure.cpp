@@ -1,7 +1,7 @@
-#include "tree/TreeMeasure.h"
+#include "tree/measure/TreeMeasure.h"
 
-#include "tree/FileList.h"
-#include "tree/WorkQueue.h"
+#include "tree/measure/WorkQueue.h"
+#include "tree/select/FileList.h"
 
 #include <algorithm>
 #include <mutex>

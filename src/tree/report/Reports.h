@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/TextSink.h"
-#include "tree/TreeTotals.h"
+#include "tree/measure/TreeTotals.h"
 
 #include <cstdint>
 #include <optional>

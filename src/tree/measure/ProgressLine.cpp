@@ -1,4 +1,4 @@
-#include "tree/ProgressLine.h"
+#include "tree/measure/ProgressLine.h"
 
 #include "platform/System.h"
 

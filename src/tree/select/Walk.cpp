@@ -1,4 +1,4 @@
-#include "tree/Walk.h"
+#include "tree/select/Walk.h"
 
 #include "platform/System.h"
 
