@@ -17,7 +17,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 cmake -S . -B build/wine-e2e -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZEMLO_E2E_BINARY="$top/build/windows/zemlo.exe" \
-    -DZEMLO_TREE_E2E_BINARY="$top/build/windows/zemlo-tree.exe" -DZEMLO_E2E_LAUNCHER="$wine" \
+    -DZEMLO_TREE_E2E_BINARY="$top/build/windows/zemlo-tree.exe" -DZEMLO_E2E_LAUNCHER="$wine" -DZEMLO_E2E_WITHOUT_GIT=ON \
     >/dev/null
 cmake --build build/wine-e2e --target zemlo_e2e_tests zemlo_tree_e2e_tests
 
