@@ -2,10 +2,10 @@
 
 #include "classify/AssemblerClassifier.h"
 #include "classify/AssemblerLines.h"
+#include "classify/ChunkOutcome.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "common/Overloaded.h"
-#include "parallel/ChunkOutcome.h"
 #include "text/ByteIndex.h"
 #include "text/Line.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "classify/CFamilyClassifier.h"
+#include "classify/ChunkOutcome.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 #include "common/Overloaded.h"
-#include "parallel/ChunkOutcome.h"
 #include "text/ByteIndex.h"
 #include "text/Line.h"
 

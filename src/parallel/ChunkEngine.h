@@ -1,8 +1,8 @@
 #pragma once
 
+#include "classify/ChunkOutcome.h"
 #include "classify/TraceSinks.h"
 #include "common/ClassifierState.h"
-#include "parallel/ChunkOutcome.h"
 #include "parallel/LineFeedTally.h"
 #include "text/ByteIndex.h"
 #include "text/Line.h"
