@@ -1,116 +1,12 @@
 #include "driver/Measure.h"
 
-#include "classify/AssemblerSyntax.h"
-#include "classify/CFamilySyntax.h"
-#include "classify/TraceSinks.h"
-#include "common/ClassifierState.h"
-#include "driver/ParallelMeasure.h"
-#include "platform/System.h"
-#include "text/TextModeInput.h"
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
+#include "driver/MeasureInput.h"
 
 namespace zemlo {
-namespace {
-
-// Large blocks keep the system calls few; the lines are classified where they lie.
-constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
-
-// Large files are read and classified on several threads; small ones would only pay for
-// starting them. A thread sleeps only when every slot is held, and on a busy or virtual
-// machine each wake-up costs several microseconds, so chunks are large, and many more
-// summaries are held than there are workers, looked over ahead of the one to be taken
-// next, so that a worker held up holds up nobody. Each worker reads into a buffer of its
-// own, and the buffers come to a fixed number of bytes, so with fewer workers each chunk is
-// larger, up to 256 KiB, what one index covers. For the C family there are as many workers
-// as processors, up to eight, which keep up with the page cache, on chunks of 128 KiB. For
-// assembler, writing the traces in order sets the pace: four workers keep up with it, on
-// chunks of 96 KiB, and as its summaries hold the text of their traces, one more is held.
-// Memory stays under 4 MiB for either syntax.
-constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t CHUNK_STEP = 32 * 1024;
-
-struct ChunkPlan {
-    std::size_t mostWorkers;
-    std::size_t slotsAhead; // held beyond one for each worker
-    std::size_t bytesRead;  // by all the workers at once
-};
-template <class Syntax>
-constexpr ChunkPlan CHUNK_PLAN{.mostWorkers = 8, .slotsAhead = 16, .bytesRead = 1024 * 1024};
-template <>
-constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
-    .mostWorkers = 4, .slotsAhead = 1, .bytesRead = 384 * 1024};
-
-// A small file needs no larger block than itself, nor its index more room, so that many
-// small files measured at once, as a tree is, take little memory. Anything else gets the
-// whole block; a file that grows while it is read is read in more blocks.
-std::size_t blockSizeFor(const InputFile& input) {
-    constexpr std::size_t LEAST_BLOCK_SIZE = 4096;
-    const std::optional<std::uint64_t> size = input.regularFileSize();
-    if (!size || *size >= INPUT_BLOCK_SIZE)
-        return INPUT_BLOCK_SIZE;
-    return *size < LEAST_BLOCK_SIZE ? LEAST_BLOCK_SIZE : static_cast<std::size_t>(*size);
-}
-
-template <class Syntax>
-void measureLineByLine(InputFile& input, LineCounters& counters, Console& console) {
-    const std::size_t blockSize = blockSizeFor(input);
-    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-    ClassifierState state;
-    ConsoleTraces traces(console);
-    const auto classify = Syntax::classifying(counters, state, traces);
-    // The syntax's own index, as the chunks of a large file get it, so that most lines are
-    // looked at without a scan; made for the delimiter in force as each block is read.
-    TextModeLines lines(Syntax::makeIndex(blockSize));
-    while (const std::size_t size = input.read(block.get(), blockSize)) {
-        Syntax::prepareIndex(lines.index(), Syntax::hintOf(state));
-        const bool more = lines.feed({block.get(), size}, classify);
-        traces.flush(); // no trace waits for longer than a read: the input may be a slow pipe
-        if (!more)
-            break;
-    }
-    lines.finish(classify);
-}
-
-// How to read the input on several threads, when that is worth it.
-template <class Syntax>
-std::optional<ParallelSettings> parallelSettingsFor(const InputFile& input,
-                                                    std::size_t mostThreads) {
-    constexpr ChunkPlan plan = CHUNK_PLAN<Syntax>;
-    const std::size_t processors = std::min(mostThreads, system::availableProcessors());
-    const std::optional<std::uint64_t> size = input.regularFileSize();
-    if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
-        return std::nullopt;
-    const std::size_t workers = std::min(processors, plan.mostWorkers);
-    const std::size_t slots = workers + plan.slotsAhead;
-    const std::size_t chunkSize = std::clamp(plan.bytesRead / workers / CHUNK_STEP * CHUNK_STEP,
-                                             CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE);
-    // A thread with a processor to spare watches for a slot for about as long as a worker
-    // takes over a chunk.
-    const std::chrono::microseconds watchForSlot(processors > workers ? 50 : 0);
-    return ParallelSettings{{chunkSize, slots, watchForSlot}, workers};
-}
-
-template <class Syntax>
-void measureIn(InputFile& input, LineCounters& counters, Console& console,
-               std::size_t mostThreads) {
-    if (const std::optional<ParallelSettings> parallel =
-            parallelSettingsFor<Syntax>(input, mostThreads))
-        measureInParallel<Syntax>(input, *parallel, counters, console);
-    else
-        measureLineByLine<Syntax>(input, counters, console);
-}
-
-} // namespace
 
 void measure(InputFile& input, SourceMode mode, LineCounters& counters, Console& console,
              std::size_t mostThreads) {
-    if (mode == SourceMode::CFamily)
-        measureIn<CFamilySyntax>(input, counters, console, mostThreads);
-    else
-        measureIn<AssemblerSyntax>(input, counters, console, mostThreads);
+    measureInput(input, mode, counters, console, mostThreads);
 }
 
 } // namespace zemlo

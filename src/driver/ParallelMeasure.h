@@ -3,6 +3,7 @@
 #include "classify/TraceSinks.h"
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
+#include "common/ReadBuffer.h"
 #include "common/TextSink.h"
 #include "parallel/ChunkEngine.h"
 #include "parallel/LineFeedTally.h"
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace zemlo {
@@ -49,14 +49,14 @@ void measureInParallel(const Source& source, const ParallelSettings& settings,
     // A chunk is read again only when more of it is wanted than its summary kept, into one
     // buffer, since one thread at a time takes chunks. Should the file have changed since,
     // what is read now is what counts.
-    const auto reread = std::make_unique_for_overwrite<char[]>(settings.chunks.chunkSize);
+    const ReadBuffer reread(settings.chunks.chunkSize);
     const auto take = [&](std::uint64_t number, std::size_t size,
                           const ChunkSummary<Syntax>& summary) {
         std::string_view chunk;
         const auto bytes = [&](std::size_t from, std::size_t to) {
             if (chunk.data() == nullptr)
-                chunk = {reread.get(),
-                         source.readAt(reread.get(), size, number * settings.chunks.chunkSize)};
+                chunk = {reread.data(),
+                         source.readAt(reread.data(), size, number * settings.chunks.chunkSize)};
             return chunk.substr(std::min(from, chunk.size()), to - from);
         };
         const ChunkLines& whole = summary.lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadBuffer.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,7 +10,6 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -58,9 +59,11 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     const auto slotOf = [&](std::uint64_t chunk) -> Slot& {
         return slots[static_cast<std::size_t>(chunk % slots.size())];
     };
-    std::vector<std::unique_ptr<char[]>> buffers;
+    // Each chunk is read into the start of its thread's buffer, which starts on a page.
+    std::vector<ReadBuffer> buffers;
+    buffers.reserve(workers.size());
     for (std::size_t worker = 0; worker < workers.size(); ++worker)
-        buffers.push_back(std::make_unique_for_overwrite<char[]>(settings.chunkSize));
+        buffers.emplace_back(settings.chunkSize);
 
     std::mutex mutex;
     std::condition_variable slotFreed;
@@ -157,12 +160,12 @@ void readChunksInParallel(const Source& source, const ChunkSettings& settings,
     } joiner{stopAndJoin};
     try {
         for (std::size_t worker = 1; worker < workers.size(); ++worker)
-            threads.emplace_back(readChunks, std::ref(workers[worker]), buffers[worker].get());
+            threads.emplace_back(readChunks, std::ref(workers[worker]), buffers[worker].data());
     } catch (const std::exception&) {
         // No more threads or no memory for one: the ones started do the work alone, since
         // it needs no more.
     }
-    readChunks(workers.front(), buffers.front().get());
+    readChunks(workers.front(), buffers.front().data());
     // The last chunk may still be being taken, by the thread that read it.
     {
         std::unique_lock lock(mutex);
