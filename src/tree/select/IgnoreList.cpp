@@ -1,0 +1,135 @@
+#include "tree/select/IgnoreList.h"
+
+#include "tree/select/GlobMatch.h"
+
+namespace zemlo {
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+constexpr std::string_view GLOB_SPECIALS = "*?[\\";
+
+bool hasGlobSpecials(std::string_view text) {
+    return text.find_first_of(GLOB_SPECIALS) != std::string_view::npos;
+}
+
+// Spaces at the end go, unless a backslash escapes the last of them; tabs stay.
+std::string_view withoutTrailingSpaces(std::string_view line) {
+    std::size_t end = line.size();
+    std::size_t keep = 0; // just past the last byte that is not a trailing space
+    for (std::size_t i = 0; i < end; ++i) {
+        if (line[i] == ' ')
+            continue;
+        if (line[i] == '\\' && i + 1 < end)
+            ++i; // the escaped byte stays, whatever it is
+        keep = i + 1;
+    }
+    return line.substr(0, keep);
+}
+
+std::string_view lastPathComponent(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool patternMatches(const IgnorePattern& pattern, std::string_view name) {
+    switch (pattern.form) {
+    case IgnorePattern::Form::Literal:
+        return name == pattern.glob;
+    case IgnorePattern::Form::Suffix:
+        return name.ends_with(std::string_view(pattern.glob).substr(1));
+    case IgnorePattern::Form::Glob:
+        return globMatches(pattern.glob, name,
+                           pattern.matchesBaseName ? GlobSlashes::Plain : GlobSlashes::Separate);
+    }
+    return false;
+}
+
+} // namespace
+
+bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
+    if (line.ends_with('\r'))
+        line.remove_suffix(1); // a file written with CR LF line ends reads the same
+    if (line.empty() || line.starts_with('#'))
+        return false;
+    line = withoutTrailingSpaces(line);
+    pattern = IgnorePattern{};
+    if (line.starts_with('!')) {
+        pattern.negated = true;
+        line.remove_prefix(1);
+    }
+    if (line.ends_with('/')) {
+        pattern.foldersOnly = true;
+        line.remove_suffix(1);
+    }
+    pattern.matchesBaseName = line.find('/') == std::string_view::npos;
+    if (line.starts_with('/'))
+        line.remove_prefix(1); // anchored to the source's folder, as any pattern with a "/"
+    if (line.empty())
+        return false;
+    pattern.glob = std::string(line);
+    if (!hasGlobSpecials(line))
+        pattern.form = IgnorePattern::Form::Literal;
+    else if (line.starts_with('*') && !hasGlobSpecials(line.substr(1)))
+        pattern.form = IgnorePattern::Form::Suffix;
+    return true;
+}
+
+void IgnoreList::addText(std::string_view text) {
+    if (text.starts_with(BYTE_ORDER_MARK))
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        addLine(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+void IgnoreList::addLine(std::string_view line) {
+    IgnorePattern pattern;
+    if (compileIgnoreLine(line, pattern))
+        patterns_.push_back(std::move(pattern));
+}
+
+IgnoreMatch IgnoreList::match(std::string_view relativePath, EntryKind kind) const {
+    const std::string_view baseName = lastPathComponent(relativePath);
+    for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern) {
+        if (pattern->foldersOnly && kind != EntryKind::Folder)
+            continue;
+        if (patternMatches(*pattern, pattern->matchesBaseName ? baseName : relativePath))
+            return pattern->negated ? IgnoreMatch::Include : IgnoreMatch::Ignore;
+    }
+    return IgnoreMatch::None;
+}
+
+} // namespace zemlo
+
+namespace zemlo {
+
+IgnoreMatch matchPath(const std::vector<IgnoreSource>& sources, std::string_view path,
+                      EntryKind kind) {
+    for (const IgnoreSource& source : sources) {
+        std::string_view relative = path;
+        if (!source.folder.empty()) {
+            if (!path.starts_with(source.folder) || path.size() <= source.folder.size() ||
+                path[source.folder.size()] != '/')
+                continue; // the source speaks of another folder
+            relative.remove_prefix(source.folder.size() + 1);
+        }
+        if (const IgnoreMatch said = source.patterns->match(relative, kind);
+            said != IgnoreMatch::None)
+            return said;
+    }
+    return IgnoreMatch::None;
+}
+
+bool leavesOut(const std::vector<IgnoreSource>& sources, std::string_view path, EntryKind kind) {
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+         slash = path.find('/', slash + 1)) {
+        if (slash > 0 &&
+            matchPath(sources, path.substr(0, slash), EntryKind::Folder) == IgnoreMatch::Ignore)
+            return true;
+    }
+    return matchPath(sources, path, kind) == IgnoreMatch::Ignore;
+}
+
+} // namespace zemlo

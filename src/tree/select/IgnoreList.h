@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zemlo {
+
+// What the patterns of one source say of a path: nothing, leave it out, or keep it (a
+// "!" pattern). The last pattern that matches decides.
+enum class IgnoreMatch { None, Ignore, Include };
+
+enum class EntryKind { File, Folder };
+
+// One line of an ignore file, compiled, as gitignore(5) reads it.
+struct IgnorePattern {
+    // How the pattern is tried: most patterns of real ignore files are a name or a suffix,
+    // which need no glob.
+    enum class Form { Literal, Suffix, Glob };
+
+    std::string glob;             // without "!", a leading "/" and a trailing "/"
+    Form form = Form::Glob;       // Suffix: glob is "*" and then the suffix
+    bool negated = false;         // "!": keeps what an earlier pattern left out
+    bool foldersOnly = false;     // a trailing "/"
+    bool matchesBaseName = false; // no "/" but a trailing one: tried on the last component
+};
+
+// The patterns of one source (an ignore file, or the user's own), which speak of paths
+// relative to the folder the source belongs to.
+class IgnoreList {
+public:
+    // Adds each line of an ignore file's text: blank lines and "#" comments say nothing,
+    // trailing spaces are dropped unless escaped, a leading "\" makes "#" or "!" literal,
+    // and a byte order mark at the start is skipped.
+    void addText(std::string_view text);
+    // Adds one line of that syntax, such as the value of --exclude.
+    void addLine(std::string_view line);
+
+    // What the patterns say of a path relative to the source's folder, components
+    // separated by "/". A file under a folder that is left out is not asked about: the
+    // caller asks for the folders first (see firstFolderLeftOut).
+    IgnoreMatch match(std::string_view relativePath, EntryKind kind) const;
+
+    bool empty() const { return patterns_.empty(); }
+
+private:
+    std::vector<IgnorePattern> patterns_;
+};
+
+// Compiles one line; empty when it says nothing.
+bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern);
+
+} // namespace zemlo
+
+namespace zemlo {
+
+// One source of patterns and the folder it speaks for: "" for the top, else a path such as
+// "src/gen" whose patterns match the paths below it.
+struct IgnoreSource {
+    std::string_view folder;
+    const IgnoreList* patterns = nullptr;
+};
+
+// What the sources say of a path relative to the top, the first source that says anything
+// deciding: sources come in the order of their precedence, such as the nearest ignore file
+// first. The path's folders are not looked at.
+IgnoreMatch matchPath(const std::vector<IgnoreSource>& sources, std::string_view path,
+                      EntryKind kind);
+
+// Whether the sources leave the path out, as a walk from the top would: a path is left out
+// when it is, or when one of its folders is, since nothing below a folder left out is
+// looked at.
+bool leavesOut(const std::vector<IgnoreSource>& sources, std::string_view path, EntryKind kind);
+
+} // namespace zemlo
