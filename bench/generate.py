@@ -3,11 +3,17 @@
 
   generate.py c SIZE_MIB FILE      C-family code: functions, indentation, blank lines,
                                    line comments, block comments, trailing comments
-  generate.py asm SIZE_MIB FILE    assembler: about half the lines hold ";", with a few
-                                   comment blocks
+  generate.py asm SIZE_MIB FILE    assembler as MASM sources hold it: tabs, upper case,
+                                   ";" after code and inside quotes, ruled comment
+                                   headers, long lines of data, comment blocks
   generate.py semicolons SIZE_MIB FILE
                                    assembler where nearly every line holds ";": the most
                                    traces per byte, output larger than the input
+  generate.py lone SIZE_MIB FILE   nothing but lines of a lone ";": 2 bytes a line, the
+                                   densest traces there are
+  generate.py headers SIZE_MIB FILE
+                                   real C: the headers under /usr/include, concatenated
+                                   in the order of their names, again and again
   generate.py tree COUNT FOLDER    COUNT C sources of a few hundred lines each
   generate.py project COUNT FOLDER a project of COUNT sources in nested folders: mostly
                                    small C files and headers, a fifth assembler, and a
@@ -68,32 +74,84 @@ def c_function(rng):
     return out
 
 
+REGISTERS = ["ax", "bx", "cx", "dx", "si", "di", "eax", "ebx", "ecx", "edx", "esi", "edi"]
+MNEMONICS = ["mov", "add", "sub", "cmp", "xor", "and", "or", "test", "lea", "shl"]
+
+
+def operand(rng):
+    r = rng.random()
+    if r < 0.5:
+        return rng.choice(REGISTERS)
+    if r < 0.7:
+        return f"{rng.randint(0, 255):02X}h"
+    if r < 0.85:
+        return f"[{rng.choice(['bx', 'si', 'di', 'bp'])}+{rng.randint(0, 64)}]"
+    return rng.choice(NAMES)
+
+
+def asm_instruction(rng):
+    """An instruction as MASM sources write it: tabs between the fields, upper or lower
+    case, and often a comment after the code."""
+    text = f"\t{rng.choice(MNEMONICS)}\t{operand(rng)},{operand(rng)}"
+    if rng.random() < 0.25:
+        text = text.upper()
+    if rng.random() < 0.45:
+        text += "\t" * rng.randint(1, 3) + "; " + phrase(rng, 2, 6)
+    return text
+
+
 def asm_chunk(rng):
+    """What MASM sources hold: procedures under ruled comment headers, instructions with
+    tabs and trailing comments, some in upper case, data with ";" inside quotes, long
+    lines of data, directives, and comment blocks with delimiters of their own."""
     out = []
     r = rng.random()
-    if r < 0.02:
-        delimiter = rng.choice("~!@")
-        out.append(f"comment {delimiter}")
-        for _ in range(rng.randint(2, 6)):
-            out.append("    " + phrase(rng).replace("comment", "remark"))
-        out.append(f"{delimiter} end of block")
+    if r < 0.015:
+        delimiter = rng.choice("~!@*^")
+        out.append(f"{rng.choice(['comment', 'COMMENT', 'Comment'])} {delimiter}")
+        for _ in range(rng.randint(2, 12)):
+            out.append("\t" + phrase(rng).replace("comment", "remark"))
+        out.append(f"{delimiter}")
         return out
-    for _ in range(rng.randint(4, 12)):
+    if r < 0.08:
+        name = rng.choice(NAMES).capitalize() + rng.choice(NAMES).capitalize()
+        rule = ";" + rng.choice("-=*") * rng.randint(40, 76)
+        out += ["", rule, f"; {name}: {phrase(rng)}", f";\t{phrase(rng)}", rule,
+                f"{name}\t{rng.choice(['PROC', 'proc'])}\t{rng.choice(['NEAR', 'FAR', 'uses esi edi'])}"]
+        return out
+    if r < 0.11:
+        label = rng.choice(NAMES) + str(rng.randint(0, 99))
+        text = phrase(rng, 2, 6)
+        if rng.random() < 0.5:
+            text = text.replace(" ", ";", 1)  # a ";" inside the quotes
+        out.append(f"{label}\tdb\t'{text}',0Dh,0Ah,'$'\t; {phrase(rng, 1, 4)}")
+        return out
+    if r < 0.13:
+        values = ",".join(f"0{rng.randint(0, 255):02X}h" for _ in range(rng.randint(30, 90)))
+        out.append(f"\t{rng.choice(['db', 'DB'])}\t{values}")
+        return out
+    if r < 0.15:
+        out.append(rng.choice(["\t.model\tsmall", "\tinclude\tmacros.inc", "\tassume\tcs:code",
+                               "\t.code", "\t.data", "\tALIGN\t4", f"@@{rng.randint(1, 9)}:",
+                               "\tret", "\tENDP", "\tpush\tbp", "\tpop\tbp"]))
+        return out
+    for _ in range(rng.randint(3, 12)):
         s = rng.random()
-        reg = rng.choice(["ax", "bx", "cx", "dx", "si", "di"])
-        if s < 0.30:
-            out.append(f"        mov {reg}, {rng.randint(0, 255)}       ; {phrase(rng, 2, 5)}")
-        elif s < 0.45:
+        if s < 0.70:
+            out.append(asm_instruction(rng))
+        elif s < 0.78:
+            out.append(f"\t; {phrase(rng, 2, 6)}")
+        elif s < 0.84:
             out.append(f"; {phrase(rng)}")
-        elif s < 0.52:
-            out.append(f"        ; {phrase(rng, 2, 6)}")
-        elif s < 0.85:
-            out.append(f"        add {reg}, {rng.choice(['ax', 'bx', '1', '2'])}")
         elif s < 0.93:
             out.append("")
         else:
-            out.append(f"{rng.choice(NAMES)}:  push {reg}")
+            out.append(f"{rng.choice(NAMES)}:\t{rng.choice(['jmp', 'jnz', 'call'])}\t{rng.choice(NAMES)}")
     return out
+
+
+def lone_semicolon_chunk(rng):
+    return [";"] * 64
 
 
 def semicolon_chunk(rng):
@@ -120,6 +178,33 @@ def write_sized(path, size_mib, make_chunk):
             written += len(block)
         rest = block[: target - written]
         out.write(rest[: rest.rfind(b"\n") + 1])
+
+
+def write_headers(path, size_mib):
+    import os
+    headers = []
+    for folder, subfolders, files in os.walk("/usr/include"):
+        subfolders.sort()
+        headers += [os.path.join(folder, name) for name in sorted(files) if name.endswith(".h")]
+    target = size_mib * 1024 * 1024
+    written = 0
+    with open(path, "wb") as out:
+        while written < target:
+            for header in headers:
+                try:
+                    with open(header, "rb") as source:
+                        text = source.read()
+                except OSError:
+                    continue
+                if not text.endswith(b"\n"):
+                    text += b"\n"
+                if written + len(text) > target:
+                    text = text[: target - written]
+                    text = text[: text.rfind(b"\n") + 1]
+                    out.write(text)
+                    return
+                out.write(text)
+                written += len(text)
 
 
 def write_tree(count, folder):
@@ -178,15 +263,19 @@ def write_project(count, folder):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("c", "asm", "semicolons", "tree", "project"):
+    if len(sys.argv) != 4 or sys.argv[1] not in (
+            "c", "asm", "semicolons", "lone", "headers", "tree", "project"):
         sys.exit(__doc__)
     kind, amount, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if kind == "tree":
         write_tree(amount, path)
     elif kind == "project":
         write_project(amount, path)
+    elif kind == "headers":
+        write_headers(path, amount)
     else:
-        chunks = {"c": c_function, "asm": asm_chunk, "semicolons": semicolon_chunk}
+        chunks = {"c": c_function, "asm": asm_chunk, "semicolons": semicolon_chunk,
+                  "lone": lone_semicolon_chunk}
         write_sized(path, amount, chunks[kind])
 
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Times the release build of zemlo on page-cached files against the floor of a run (wc -l
-# on the input, and cat of the output into a file) on one, two and all processors, and
-# zemlo-tree on a project of 20,000 sources beside the xargs recipe with zemlo and beside
-# reading every byte with cat; shows the peak memory of both programs.
+# on the input, and cat of the output into a file) on one, two and all processors: a
+# generated C file, the C headers of /usr/include concatenated to as many bytes, assembler
+# as MASM sources hold it, and files where nearly every line is traced. Beside them a pread
+# loop of its own reads the C file into a buffer 0, 16 and 64 bytes past a page, which shows
+# what the alignment of a read's destination costs. Then zemlo-tree on a project of 20,000
+# sources beside the xargs recipe with zemlo and beside reading every byte with cat, the
+# peak memory of both programs, and the line counters that Debian has (cloc, sloccount,
+# ohcount), where installed, on the project and on the C file.
 # Usage: bench/run.sh [C_MIB [ASM_MIB [TREE_FILES [PROJECT_FILES]]]]; SEMICOLON_MIB=26 and
 # RUNS=10 by default, BENCH_DIR keeps the generated files for the next run.
-# Needs hyperfine and GNU time (Debian: apt-get install hyperfine time).
+# Needs hyperfine, GNU time and a C++ compiler (Debian: apt-get install hyperfine time g++).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 c_mib=${1:-1024}
@@ -22,9 +27,12 @@ zemlo="$top/build/release/zemlo"
 zemlo_tree="$top/build/release/zemlo-tree"
 
 [ -f "$work/big.c" ] || python3 "$top/bench/generate.py" c "$c_mib" "$work/big.c"
+[ -f "$work/headers.c" ] || python3 "$top/bench/generate.py" headers "$c_mib" "$work/headers.c"
 [ -f "$work/big.asm" ] || python3 "$top/bench/generate.py" asm "$asm_mib" "$work/big.asm"
 [ -f "$work/semicolons.asm" ] ||
     python3 "$top/bench/generate.py" semicolons "$semicolon_mib" "$work/semicolons.asm"
+[ -f "$work/lone.asm" ] || python3 "$top/bench/generate.py" lone "$semicolon_mib" "$work/lone.asm"
+c++ -O2 -std=c++20 -o "$work/PreadLoop" "$top/bench/PreadLoop.cpp"
 [ -d "$work/tree" ] || python3 "$top/bench/generate.py" tree "$tree_files" "$work/tree"
 [ -d "$work/project" ] ||
     python3 "$top/bench/generate.py" project "$project_files" "$work/project"
@@ -73,24 +81,40 @@ two=0,1
 if ! command -v taskset >/dev/null || [ "$processors" -lt 2 ]; then
     echo "(no taskset, or one processor: only the row for all processors)"
 fi
-for set in "$one 2.5 3" "$two 1.5 2" "all 0.5 1.5"; do
+# The system's copy from its page cache alone, into a destination that starts 0, 16 or 64
+# bytes past a page, in reads of 256 KiB as zemlo reads a small file: zemlo's reads land
+# as the first and the last do.
+if command -v taskset >/dev/null; then
+    wc_seconds=$(mean "taskset -c $one wc -l big.c")
+    for offset in 0 16 64; do
+        python3 -c 'import sys; o,p,w=sys.argv[1:]; p,w=float(p),float(w)
+print(f"pread into page+{o:<3}  1 proc.  pread loop {p*1000:6.1f} ms  wc -l {w*1000:6.1f} ms  ratio {p/w:5.2f}")' \
+            "$offset" "$(mean "taskset -c $one $work/PreadLoop big.c $offset")" "$wc_seconds"
+    done
+fi
+for set in "$one 1.6 2.2" "$two 0.9 1.4" "all 0.3 1.1"; do
     read -r cpus c_limit asm_limit <<<"$set"
     if [ "$cpus" != all ] && { ! command -v taskset >/dev/null || [ "$processors" -lt 2 ]; }; then
         continue
     fi
     row "C family, $c_mib MiB" big.c "$cpus" "<= $c_limit"
+    row "C headers, $c_mib MiB" headers.c "$cpus" "<= $c_limit"
     row "assembler, $asm_mib MiB" big.asm "$cpus" "<= $asm_limit"
 done
 # Nearly every line traced: the output is larger than the input, and still spread over the
-# processors.
-row "semicolons, $semicolon_mib MiB" semicolons.asm all "none"
-on_all=$seconds
-if command -v taskset >/dev/null && [ "$processors" -gt 1 ]; then
-    row "semicolons, $semicolon_mib MiB" semicolons.asm "$one" "none"
-    python3 -c 'import sys; one,all_=map(float,sys.argv[1:])
-print(f"semicolons: all processors {one/all_:4.1f} times as fast as one (goal >= 3)")' \
-        "$seconds" "$on_all"
-fi
+# processors. Lines of a lone ";" are the densest there are.
+for file in semicolons lone; do
+    goal=none
+    [ $file = lone ] && goal="<= 1.3"
+    row "$file, $semicolon_mib MiB" $file.asm all "$goal"
+    on_all=$seconds
+    if command -v taskset >/dev/null && [ "$processors" -gt 1 ]; then
+        row "$file, $semicolon_mib MiB" $file.asm "$one" none
+        python3 -c 'import sys; n,one,all_=sys.argv[1:]; one,all_=float(one),float(all_)
+print(f"{n}: all processors {one/all_:4.1f} times as fast as one (goal >= 1.5)")' \
+            "$file" "$seconds" "$on_all"
+    fi
+done
 
 jobs=$(nproc)
 report "tree of $tree_files files, -P$jobs" \
@@ -119,4 +143,30 @@ fi
 for format in text json; do
     peak=$(/usr/bin/time -f %M "$zemlo_tree" --format=$format project 2>&1 >/dev/null | tail -n 1)
     echo "peak memory of zemlo-tree --format=$format on the project: $peak KiB (goal <= 16384)"
+done
+
+# The line counters that Debian has, one run each, where installed: the time and the peak
+# memory on the project and on the C file. cloc holds a file in memory many times over, so
+# on the C file it runs only when the machine has room for that.
+peer() { # name, command
+    local measured
+    measured=$(/usr/bin/time -f "%e %M" sh -c "$2" 2>&1 >/dev/null | tail -n 1)
+    read -r peer_seconds peer_peak <<<"$measured"
+    printf '%-34s %8.2f s   peak %8d KiB\n' "$1" "$peer_seconds" "$peer_peak"
+}
+peer "zemlo-tree, project" "$zemlo_tree project"
+peer "zemlo, $c_mib MiB C file" "$zemlo big.c"
+mkdir -p "$work/slocdata"
+available_kib=$(awk '/MemAvailable/ { print $2 }' /proc/meminfo)
+for counter in cloc sloccount ohcount; do
+    command -v $counter >/dev/null || { echo "$counter: not installed"; continue; }
+    run=$counter
+    [ $counter = cloc ] && run="cloc --quiet"
+    [ $counter = sloccount ] && run="sloccount --datadir $work/slocdata"
+    peer "$counter, project" "$run project"
+    if [ $counter = cloc ] && [ "$available_kib" -lt $((c_mib * 1024 * 30)) ]; then
+        echo "cloc, $c_mib MiB C file: not run, it would need about $((c_mib * 22)) MiB"
+        continue
+    fi
+    peer "$counter, $c_mib MiB C file" "$run big.c"
 done
