@@ -69,9 +69,9 @@ void lookOverChunks(benchmark::State& state, const std::string& text, Worker& wo
 void lookOverCFamilyChunk(benchmark::State& state) {
     if (!haveSample(state, cFamilySample()))
         return;
-    const std::atomic<bool> hint{false};
+    const RunHints<bool> hints{false};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<CFamilySyntax> worker(hint, lineFeeds, CHUNK_SIZE);
+    ChunkWorker<CFamilySyntax> worker(hints, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
@@ -110,7 +110,7 @@ BENCHMARK(classifyCFamilyRuns);
 void lookOverAssemblerChunk(benchmark::State& state) {
     if (!haveSample(state, assemblerSample()))
         return;
-    const std::atomic<char> delimiter{'#'};
+    const RunHints<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
     ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     lookOverChunks(state, assemblerSample(), worker);
@@ -120,7 +120,7 @@ BENCHMARK(lookOverAssemblerChunk);
 void writeAssemblerTraces(benchmark::State& state) {
     if (!haveSample(state, assemblerSample()))
         return;
-    const std::atomic<char> delimiter{'#'};
+    const RunHints<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
     ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
     std::vector<ChunkSummary<AssemblerSyntax>> summaries;

@@ -9,6 +9,7 @@
 #include "text/ByteIndex.h"
 #include "text/Line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -23,6 +24,8 @@ namespace zemlo {
 // as is usual.
 struct AssemblerSyntax {
     static constexpr char KEY_BYTE = ';';
+    // A line of the delimiter alone, outside a block, writes two traces for its two bytes.
+    static constexpr std::size_t LEAST_BYTES_PER_TRACE = 1;
 
     // The lines before `until` were looked at with the assumed delimiter; some of them held
     // it when delimiterFound. When no directive named a new one, `named` is false and
@@ -38,6 +41,11 @@ struct AssemblerSyntax {
     // ";", where "comment" may begin, and the delimiter expected.
     static ByteIndex makeIndex(std::size_t capacity) {
         return ByteIndex(KEY_BYTE, {'c', 'o'}, capacity);
+    }
+    // About how many bytes of trace text the bytes come to, erring high: each ";" may be
+    // the first of its line, whose trace names its position and its line.
+    static std::size_t traceTextOf(std::string_view bytes) {
+        return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), KEY_BYTE)) * 32;
     }
     static void prepareIndex(ByteIndex& index, Hint delimiter) {
         index.setSecondKeyByte(delimiter);

@@ -9,6 +9,7 @@
 #include "text/Line.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace zemlo {
@@ -19,6 +20,8 @@ namespace zemlo {
 // was worked out from.
 struct CFamilySyntax {
     static constexpr char KEY_BYTE = '/';
+    // A trace ends a block: "*/" and a line feed at least.
+    static constexpr std::size_t LEAST_BYTES_PER_TRACE = 3;
     using Notes = NoNotes;
     using Outcome = ChunkOutcome<Notes>;
     using Hint = bool; // nothing to tell: the two start states are always the same
@@ -27,6 +30,14 @@ struct CFamilySyntax {
     static constexpr ClassifierState INSIDE_BLOCK{.inBlockComment = true, .blockDepth = 1};
 
     static ByteIndex makeIndex(std::size_t capacity) { return ByteIndex(KEY_BYTE, capacity); }
+    // About how many bytes of trace text the bytes come to, erring high: each "*/" may end
+    // a block, which writes two lines.
+    static std::size_t traceTextOf(std::string_view bytes) {
+        std::size_t ends = 0;
+        for (std::size_t at = bytes.find("*/"); at != bytes.npos; at = bytes.find("*/", at + 2))
+            ++ends;
+        return ends * 10;
+    }
     static void prepareIndex(ByteIndex&, Hint) {}
     static Hint hintOf(const ClassifierState&) { return false; }
     static std::array<ClassifierState, 2> startStates(Hint) {

@@ -36,7 +36,7 @@ inline constexpr std::size_t INPUT_BLOCK_SIZE = ByteIndex::MAX_BLOCK_SIZE;
 // chunks of 96 KiB, and as its summaries hold the text of their traces, one more is held.
 // Memory stays under 4 MiB for either syntax.
 inline constexpr std::uint64_t LEAST_PARALLEL_SIZE = 4 * 1024 * 1024;
-inline constexpr std::size_t CHUNK_STEP = 32 * 1024;
+inline constexpr std::size_t CHUNK_STEP = 16 * 1024;
 // A chunk is read at a whole number of steps into the file, into the start of a buffer.
 static_assert(CHUNK_STEP % READ_ALIGNMENT == 0);
 
@@ -83,6 +83,24 @@ void measureLineByLine(Source& input, LineCounters& counters, Console& console) 
     lines.finish(classify);
 }
 
+// Where nearly every line is traced, the text of a chunk's traces is many times its bytes,
+// up to fifteen times for lines of a lone ";": such a file is read in chunks small enough
+// for their text to fit the room that a summary has for it, as the start of the file shows,
+// so that the text is still made ahead on the workers. Elsewhere the chunks are as planned.
+template <class Syntax, class Source>
+std::size_t chunkSizeFor(const Source& input, std::size_t planned) {
+    constexpr std::size_t SAMPLE_SIZE = 64 * 1024;
+    const ReadBuffer sample(SAMPLE_SIZE);
+    const std::size_t size = input.readAt(sample.data(), sample.size(), 0);
+    const std::uint64_t text = Syntax::traceTextOf({sample.data(), size});
+    if (text == 0)
+        return planned;
+    const std::uint64_t fitting = std::uint64_t{ChunkSummary<Syntax>::TEXT_ROOM} * size / text;
+    return std::clamp(static_cast<std::size_t>(std::min<std::uint64_t>(fitting, planned)) /
+                          CHUNK_STEP * CHUNK_STEP,
+                      CHUNK_STEP, planned);
+}
+
 // How to read the input on several threads, when that is worth it.
 template <class Syntax, class Source>
 std::optional<ParallelSettings> parallelSettingsFor(const Source& input, std::size_t mostThreads) {
@@ -93,8 +111,9 @@ std::optional<ParallelSettings> parallelSettingsFor(const Source& input, std::si
         return std::nullopt;
     const std::size_t workers = std::min(processors, plan.mostWorkers);
     const std::size_t slots = workers + plan.slotsAhead;
-    const std::size_t chunkSize = std::clamp(plan.bytesRead / workers / CHUNK_STEP * CHUNK_STEP,
-                                             CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE);
+    const std::size_t chunkSize =
+        chunkSizeFor<Syntax>(input, std::clamp(plan.bytesRead / workers / CHUNK_STEP * CHUNK_STEP,
+                                               CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE));
     // A thread with a processor to spare watches for a slot for about as long as a worker
     // takes over a chunk.
     const std::chrono::microseconds watchForSlot(processors > workers ? 50 : 0);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zemlo {
@@ -23,21 +24,30 @@ struct ParallelSettings {
     std::size_t workers;
 };
 
+// How the chunks of a run were taken: with the text made ahead, with their kept traces
+// written anew, or line by line, the outcome from a guessed state not holding.
+struct ChunksTaken {
+    std::uint64_t withTextAhead = 0;
+    std::uint64_t replayed = 0;
+    std::uint64_t lineByLine = 0;
+};
+
 // Measures a source as Syntax's classifier would line by line, with the chunks of the file
 // read and classified ahead on several threads; the bytes between chunks, and any chunk
 // whose outcome does not hold, go through one reader line by line. The bytes around a
 // chunk's whole lines go through it first, since the line that the chunk before began ends
 // there and may change the state; reading stops once a 0x1A byte has ended the input.
 template <ChunkSyntax Syntax, class Source>
-void measureInParallel(const Source& source, const ParallelSettings& settings,
-                       LineCounters& counters, Console& console) {
+ChunksTaken measureInParallel(const Source& source, const ParallelSettings& settings,
+                              LineCounters& counters, Console& console) {
     ClassifierState state;
-    std::atomic<typename Syntax::Hint> hint{Syntax::hintOf(state)};
+    RunHints<typename Syntax::Hint> hints{Syntax::hintOf(state)};
     LineFeedTally lineFeeds(settings.chunks.slots);
     std::vector<ChunkWorker<Syntax>> workers;
     workers.reserve(settings.workers);
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
-        workers.emplace_back(hint, lineFeeds, settings.chunks.chunkSize);
+        workers.emplace_back(hints, lineFeeds, settings.chunks.chunkSize);
+    ChunksTaken taken;
     ConsoleTraces traces(console);
     // The syntax's own index, as a small file is read with, made for the delimiter in force.
     TextModeLines lines(Syntax::makeIndex(settings.chunks.chunkSize));
@@ -61,28 +71,41 @@ void measureInParallel(const Source& source, const ParallelSettings& settings,
         };
         const ChunkLines& whole = summary.lines;
         bool more = feed(summary.edgesKept ? summary.head() : bytes(0, whole.from));
+        if (more && summary.classifiedAhead) {
+            // The lines in pieces so far, which later chunks' text counts in. The line feeds
+            // of every chunk before this one have been counted.
+            if (const std::optional<std::uint64_t> before = lineFeeds.lineFeedsBefore(number))
+                hints.piecesBeyond.store(counters.checkedLines - wholeLinesBefore(number, *before),
+                                         std::memory_order_relaxed);
+        }
         if (more) {
             const auto* outcome =
                 summary.outcomeFor(state, [&] { return bytes(whole.from, whole.to); });
             if (outcome != nullptr) {
                 // The outcome of the chunk's whole lines holds for the state the run is in.
-                if (summary.textHolds(*outcome, counters.checkedLines))
+                if (summary.textHolds(*outcome, counters.checkedLines)) {
                     traces.writeText(summary.text.text());
-                else
+                    ++taken.withTextAhead;
+                } else {
                     replay(outcome->traces().kept(), counters.checkedLines + 1, traces);
+                    ++taken.replayed;
+                }
                 counters += outcome->counters;
                 state = Syntax::stateAfter(*outcome, state);
+            } else if (size > 0) {
+                ++taken.lineByLine;
             }
             more = feed(outcome == nullptr  ? bytes(whole.from, size)
                         : summary.edgesKept ? summary.tail()
                                             : bytes(whole.to, size));
         }
-        hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
+        hints.hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
         traces.flush(); // no trace waits for longer than a chunk
         return more;
     };
     readChunksInParallel(source, settings.chunks, workers, take);
     lines.finish(classify);
+    return taken;
 }
 
 } // namespace zemlo

@@ -59,17 +59,22 @@ struct ChunkLines {
 // read of the chunk when an outcome holds; else the chunk is to be read again.
 // The traces of the outcome from the first start state are also made into text ahead when
 // the line feeds before the chunk were known: the text is right for a run that has read
-// textLinesBefore lines by the chunk's first whole line, as it has when every line before
-// it was a whole line.
+// textLinesBefore lines by the chunk's first whole line, as it has when the lines before it
+// came in as many pieces as the run had last published.
 template <class Syntax> struct ChunkSummary {
     using Outcome = ChunkOutcome<typename Syntax::Notes>;
-    // Room for the traces of a chunk of chunkSize bytes of lines of 4 bytes or more, and for
-    // their text where nearly every line is traced: lines of 7 bytes come to about 2.3 times
-    // the chunk. Memory is touched only as far as the traces and the text go.
+    // Room for every trace that a chunk of chunkSize bytes may write, however short its
+    // lines, so that no chunk is read line by line for the traces it holds; and for as much
+    // of their text as TEXT_ROOM. Memory is touched only as far as the traces and the text
+    // go.
     explicit ChunkSummary(std::size_t chunkSize)
-        : outcomes{Outcome(chunkSize / 4), Outcome(chunkSize / 4)}, text(3 * chunkSize),
-          edges(std::make_unique_for_overwrite<char[]>(EDGES_CAPACITY)) {}
+        : outcomes{Outcome(chunkSize / Syntax::LEAST_BYTES_PER_TRACE),
+                   Outcome(chunkSize / Syntax::LEAST_BYTES_PER_TRACE)},
+          text(TEXT_ROOM), edges(std::make_unique_for_overwrite<char[]>(EDGES_CAPACITY)) {}
 
+    // The text made ahead of one chunk: where nearly every line is traced, the chunks are
+    // made smaller so that it fits (measureInput chooses their size).
+    static constexpr std::size_t TEXT_ROOM = 288 * 1024;
     // Room for the bytes around the whole lines: some lines of source code are long.
     static constexpr std::size_t EDGES_CAPACITY = 16 * 1024;
 
@@ -109,17 +114,32 @@ template <class Syntax> struct ChunkSummary {
     }
 };
 
+// The lines that a run has read by the first whole line of a chunk, when every line before
+// it was a whole line: one for each line feed before the chunk, and for chunk 0 none, as
+// the chunk's first line feed ends the line that the chunk before it began.
+inline std::int64_t wholeLinesBefore(std::uint64_t number, std::uint64_t lineFeedsBefore) {
+    return static_cast<std::int64_t>(number == 0 ? 0 : lineFeedsBefore + 1);
+}
+
+// What the run publishes for the workers, to guess from: `hint`, what they may assume of
+// its state, and `piecesBeyond`, how many more lines it has read than wholeLinesBefore
+// counts, from lines that came in pieces.
+template <class Hint> struct RunHints {
+    std::atomic<Hint> hint;
+    std::atomic<std::int64_t> piecesBeyond{0};
+};
+
 // Looks over chunks on a thread of its own, each on a cache line of its own, so that no
-// two threads ever write to one line. The run publishes in `hint` what the workers may
-// assume of its state; the line feeds of every chunk go to lineFeeds, shared by all.
+// two threads ever write to one line. The run publishes in `hints` what the workers may
+// assume; the line feeds of every chunk go to lineFeeds, shared by all.
 template <ChunkSyntax Syntax> class alignas(64) ChunkWorker {
 public:
     using Summary = ChunkSummary<Syntax>;
     using Hint = typename Syntax::Hint;
 
     // chunkSize: the bytes of the chunks, which the index is made for.
-    ChunkWorker(const std::atomic<Hint>& hint, LineFeedTally& lineFeeds, std::size_t chunkSize)
-        : hint_(&hint), lineFeeds_(&lineFeeds), index_(Syntax::makeIndex(chunkSize)) {}
+    ChunkWorker(const RunHints<Hint>& hints, LineFeedTally& lineFeeds, std::size_t chunkSize)
+        : hints_(&hints), lineFeeds_(&lineFeeds), index_(Syntax::makeIndex(chunkSize)) {}
 
     // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
     // stopped.
@@ -128,7 +148,7 @@ public:
         summary.textReady = false;
         summary.edgesKept = false;
         summary.lines = {};
-        const Hint hint = hint_->load(std::memory_order_relaxed);
+        const Hint hint = hints_->hint.load(std::memory_order_relaxed);
         Syntax::prepareIndex(index_, hint);
         ChunkLines lines;
         const bool indexed = indexWholeLines(chunk, number == 0, lines);
@@ -178,15 +198,17 @@ private:
         const std::optional<std::uint64_t> before = lineFeeds_->lineFeedsBefore(number);
         if (!before)
             return;
-        // The chunk's first line feed ends the line that the chunk before it began.
-        summary.textLinesBefore = static_cast<std::int64_t>(number == 0 ? 0 : *before + 1);
+        // A line in pieces before the chunk counts as more than one line: as many more as
+        // the run had read when it last looked.
+        summary.textLinesBefore = wholeLinesBefore(number, *before) +
+                                  hints_->piecesBeyond.load(std::memory_order_relaxed);
         summary.text.clear();
         const TraceLog& log = summary.outcomes[0].traces();
         replay(log.kept(), summary.textLinesBefore + 1, summary.text);
         summary.textReady = summary.text.complete() && log.complete();
     }
 
-    const std::atomic<Hint>* hint_;
+    const RunHints<Hint>* hints_;
     LineFeedTally* lineFeeds_;
     ByteIndex index_;
 };

@@ -100,6 +100,7 @@ struct MeasuredAssembler {
     LineCounters counters;
     std::vector<std::string> transcript;
     ClassifierState state;
+    ChunksTaken taken; // in chunks: how they were taken
 };
 
 // Line by line, each line on its own, from an index of the key byte alone; the reader's
@@ -138,7 +139,8 @@ MeasuredAssembler measureInChunks(std::string_view bytes, std::size_t chunkSize,
     test::Transcript transcript;
     Console console = transcript.console();
     const ParallelSettings settings{{chunkSize, workers + 2}, workers};
-    measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console);
+    measured.taken =
+        measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console);
     measured.transcript = transcript.lines();
     return measured;
 }

@@ -218,16 +218,42 @@ TEST(MeasureInParallel, LongLinesAcrossChunks) {
     expectAssemblerSameAsLineByLine(withLongLines(source, random, "comment $", "$"), 64 * 1024, 4);
 }
 
-// More traces than a chunk keeps: the chunk is read line by line instead.
-TEST(MeasureAssemblerInParallel, ChunksWithMoreTracesThanKept) {
-    std::string text;
-    // Lines of 2 bytes, two in three traced: a third of a chunk's size, where a chunk keeps
-    // the traces of lines of 4 bytes, a quarter.
-    constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+// However many traces a chunk holds, it is classified ahead and never read line by line:
+// lines of 2 bytes, two in three traced, lines of a lone ";", and lines of a lone
+// delimiter, two traces for each of their 2 bytes.
+TEST(MeasureAssemblerInParallel, ChunksDenseWithTraces) {
+    constexpr std::size_t CHUNK_SIZE = 16 * 1024;
+    std::string twoInThree;
     for (std::size_t line = 0; line < 2 * CHUNK_SIZE; ++line)
-        text += line % 3 == 0 ? "x\n" : ";\n";
-    expectAssemblerSameAsLineByLine(text, CHUNK_SIZE, 2);
-    expectAssemblerSameAsLineByLine(text, 1000, 2);
+        twoInThree += line % 3 == 0 ? "x\n" : ";\n";
+    const std::vector<std::string> texts = {twoInThree, repeated(";\n", CHUNK_SIZE),
+                                            repeated("#\n", CHUNK_SIZE)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 8));
+        for (const std::size_t chunkSize : {CHUNK_SIZE, std::size_t{1000}}) {
+            expectAssemblerSameAsLineByLine(text, chunkSize, 2);
+            // One worker looks over each chunk after the one before it was taken.
+            const auto inChunks = testing_support::measureAssemblerInChunks(text, chunkSize, 1);
+            EXPECT_EQ(inChunks.taken.lineByLine, 0u);
+            EXPECT_GT(inChunks.taken.withTextAhead + inChunks.taken.replayed,
+                      text.size() / chunkSize - 1);
+        }
+    }
+}
+
+// A line that comes in pieces counts as several lines, and the chunks after it still write
+// the text that their workers made ahead: only those around it do not.
+TEST(MeasureInParallel, TextMadeAheadAfterALongLine) {
+    constexpr std::size_t CHUNK_SIZE = 4096;
+    const std::string lines = repeated("mov ax, 1 ; one\n", 2000);
+    for (const std::size_t longLine : {std::size_t{1023}, std::size_t{3000}, std::size_t{5000}}) {
+        SCOPED_TRACE(std::to_string(longLine) + " bytes long");
+        const std::string text = lines.substr(0, 160) + std::string(longLine, 'x') + "\n" + lines;
+        expectAssemblerSameAsLineByLine(text, CHUNK_SIZE, 3);
+        const auto inChunks = testing_support::measureAssemblerInChunks(text, CHUNK_SIZE, 1);
+        const std::uint64_t chunks = text.size() / CHUNK_SIZE + 1;
+        EXPECT_GE(inChunks.taken.withTextAhead, chunks - 4);
+    }
 }
 
 // A C family whose classifier, for this test alone, also writes traces that are no block
