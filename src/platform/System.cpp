@@ -112,6 +112,14 @@ int openForAppending(const std::string& name) {
 #endif
 }
 
+int openForWriting(const std::string& name) {
+#if defined(_WIN32)
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | BINARY, 0666);
+#else
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
+}
+
 std::size_t readSome(int file, char* buffer, std::size_t size) {
     for (;;) {
         const auto got = read(file, buffer, transferLength(size));

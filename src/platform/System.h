@@ -42,6 +42,10 @@ int openForReading(const std::string& name);
 // Creates the file when it is absent; every write goes to its end. NO_FILE on failure.
 int openForAppending(const std::string& name);
 
+// Creates the file, or empties the one there, for writing from its start. NO_FILE on
+// failure.
+int openForWriting(const std::string& name);
+
 // Up to size bytes; 0 at the end of the file and when it can be read no further.
 std::size_t readSome(int file, char* buffer, std::size_t size);
 

@@ -27,6 +27,25 @@ const std::string_view TREE_HELP =
     "  -p, --price[=RATE]       show the price at RATE cents per program line, 1 to 999\n"
     "                           (default 10; 101b binary, 17q octal, 3E7h hexadecimal)\n"
     "      --log                append each file's log entry beside it, as zemlo does\n"
+#if ZEMLO_WITH_GIT
+    "\n"
+    "Revisions, read from the git repository of the current folder, nothing checked out:\n"
+    "      --rev=REV            measure the files of revision REV (a branch, a tag, HEAD~3,\n"
+    "                           an id) under each PATH, as a checkout of it would be\n"
+    "      --diff OLD NEW       what changed from OLD to NEW, each a revision or else a\n"
+    "                           folder: files added, removed, modified, unchanged, and\n"
+    "                           the lines of each class before, after, added, removed, kept\n"
+    "      --history[=RANGE]    a row per commit of RANGE (as git log reads one; default:\n"
+    "                           HEAD), first parents only, oldest first\n"
+    "      --cache=FILE         keep the counts of blobs in FILE for the next --history\n"
+    "                           or --rev\n"
+    "      --stats              say on standard error how many blobs were measured\n"
+#else
+    "\n"
+    "Revisions (--rev, --diff, --history): not available in this build, which has no\n"
+    "libgit2.\n"
+#endif
+    "\n"
     "  -h, --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"
@@ -44,6 +63,9 @@ constexpr std::size_t MOST_DEFAULT_JOBS = 16;
 constexpr std::string_view SHORT_PRICE = "-p";
 constexpr std::string_view LONG_PRICE = "--price";
 constexpr std::string_view END_OF_OPTIONS = "--";
+constexpr std::string_view HISTORY = "--history";
+constexpr std::string_view HISTORY_OF_HEAD = "--history=HEAD";
+constexpr std::string_view NO_GIT = ": not available in this build, which has no libgit2";
 
 std::optional<ReportFormat> formatNamed(std::string_view name) {
     if (name == "text")
@@ -72,6 +94,11 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_flag("--by-file", arguments.byFile);
     app->add_option("--price", arguments.price);
     app->add_flag("--log", arguments.log);
+    app->add_option("--rev", arguments.revision)->allow_extra_args(false);
+    app->add_option("--diff", arguments.change)->expected(2);
+    app->add_option("--history", arguments.history)->allow_extra_args(false);
+    app->add_option("--cache", arguments.cacheFile);
+    app->add_flag("--stats", arguments.stats);
     app->add_option("PATH", arguments.paths);
     return app;
 }
@@ -80,7 +107,9 @@ std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words) 
     for (std::string& word : words) {
         if (word == END_OF_OPTIONS)
             break;
-        if (word == SHORT_PRICE || word == LONG_PRICE)
+        if (word == HISTORY)
+            word = HISTORY_OF_HEAD;
+        else if (word == SHORT_PRICE || word == LONG_PRICE)
             word = std::string(LONG_PRICE) + "=" + std::to_string(DEFAULT_RATE_CENTS);
         else if (word.starts_with(SHORT_PRICE) && !word.starts_with(END_OF_OPTIONS))
             word = std::string(LONG_PRICE) + "=" + word.substr(SHORT_PRICE.size());
@@ -88,9 +117,67 @@ std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words) 
     return words;
 }
 
+namespace {
+
+// The first option of git's that the arguments name, for a message.
+std::optional<std::string> gitOptionNamed(const TreeArguments& arguments) {
+    if (arguments.revision)
+        return "--rev";
+    if (!arguments.change.empty())
+        return "--diff";
+    if (arguments.history)
+        return "--history";
+    if (!arguments.cacheFile.empty())
+        return "--cache";
+    if (arguments.stats)
+        return "--stats";
+    return std::nullopt;
+}
+
+// What the options of git's ask for, or the reason for a usage error.
+std::variant<GitSettings, std::string> checkGitArguments(const TreeArguments& arguments) {
+    GitSettings git;
+    const std::optional<std::string> named = gitOptionNamed(arguments);
+    if (!named)
+        return git;
+    if (!ZEMLO_WITH_GIT)
+        return *named + std::string(NO_GIT);
+    const int modes = int{arguments.revision.has_value()} + int{!arguments.change.empty()} +
+                      int{arguments.history.has_value()};
+    if (modes > 1)
+        return std::string("--rev, --diff and --history: one of them at a time");
+    if (modes == 0)
+        return *named + ": only with --rev, --diff or --history";
+    if (!arguments.filesFrom.empty())
+        return *named + ": the files come from the repository, not from --files-from";
+    if (arguments.log)
+        return *named + ": not with --log, which writes beside the files on disk";
+    if (!arguments.cacheFile.empty() && !arguments.change.empty())
+        return std::string("--cache: only with --rev or --history");
+    if (arguments.revision) {
+        git.mode = GitMode::Revision;
+        git.revision = *arguments.revision;
+    } else if (!arguments.change.empty()) {
+        git.mode = GitMode::Change;
+        git.sides = {arguments.change[0], arguments.change[1]};
+    } else {
+        git.mode = GitMode::History;
+        git.range = *arguments.history;
+    }
+    git.cacheFile = arguments.cacheFile;
+    git.stats = arguments.stats;
+    return git;
+}
+
+} // namespace
+
 std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& arguments,
                                                       std::size_t processors) {
     TreeCommand command;
+    auto git = checkGitArguments(arguments);
+    if (const auto* reason = std::get_if<std::string>(&git))
+        return *reason;
+    command.git = std::get<GitSettings>(git);
     TreeMeasureSettings& measuring = command.measuring;
     for (const std::string& extension : arguments.extensions) {
         if (std::optional<std::string> refused = measuring.suffixes.map(extension))

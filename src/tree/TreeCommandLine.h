@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/git/GitSettings.h"
 #include "tree/measure/TreeMeasure.h"
 #include "tree/report/Reports.h"
 
@@ -27,6 +28,11 @@ struct TreeArguments {
     bool byFile = false;
     std::optional<std::string> price{}; // the RATE text, empty for the default rate
     bool log = false;
+    std::optional<std::string> revision{};
+    std::vector<std::string> change{}; // OLD and NEW
+    std::optional<std::string> history{};
+    std::string cacheFile{};
+    bool stats = false;
     bool help = false;
     bool version = false;
 };
@@ -35,6 +41,7 @@ struct TreeArguments {
 struct TreeCommand {
     TreeMeasureSettings measuring;
     ReportSettings report;
+    GitSettings git;
 };
 
 // The parser, which fills in arguments as it parses. Its parse errors are exceptions, the
@@ -44,6 +51,7 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments);
 // GNU style for the rate of -p and --price, which only an attached value gives: "-p25" and
 // "--price=25" set a rate, "-p" and "--price" alone the default one, and a word after them
 // is a path. The parser cannot tell those apart, so they are rewritten for it, up to "--".
+// "--history" alone, likewise, becomes the history of HEAD.
 std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words);
 
 // The checked settings, or the reason for a usage error.

@@ -3,6 +3,9 @@
 #include "platform/System.h"
 #include "tree/measure/ProgressLine.h"
 #include "tree/report/ReportOutput.h"
+#if ZEMLO_WITH_GIT
+#include "tree/git/GitRun.h"
+#endif
 
 #include <string>
 
@@ -25,6 +28,10 @@ void writeError(std::string_view subject, std::string_view reason) {
 
 } // namespace
 
+void writeTreeError(std::string_view subject, std::string_view reason) {
+    writeError(subject, reason);
+}
+
 int reportUsageError(std::string_view reason) {
     std::string text(MESSAGE_START);
     text += reason;
@@ -35,6 +42,10 @@ int reportUsageError(std::string_view reason) {
 }
 
 int runTree(const TreeCommand& command) {
+#if ZEMLO_WITH_GIT
+    if (command.git.mode != GitMode::None)
+        return runGit(command);
+#endif
     TreeProgress progress;
     ProgressLine progressLine(progress);
     const TreeOutcome outcome = measureTree(command.measuring, progress);

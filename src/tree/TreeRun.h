@@ -12,6 +12,9 @@ inline constexpr int EXIT_TREE_USAGE = 2;
 // the report to standard output, and returns the exit status.
 int runTree(const TreeCommand& command);
 
+// One line on standard error: "zemlo-tree: SUBJECT: REASON".
+void writeTreeError(std::string_view subject, std::string_view reason);
+
 // A usage error on standard error; returns its exit status.
 int reportUsageError(std::string_view reason);
 

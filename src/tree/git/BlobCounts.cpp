@@ -1,0 +1,71 @@
+#include "tree/git/BlobCounts.h"
+
+#include "tree/git/ParallelWork.h"
+#include "tree/git/Repository.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace zemlo::git {
+namespace {
+
+// A thread pays for itself only with some blobs to measure.
+constexpr std::size_t BLOBS_PER_THREAD = 16;
+
+bool lessKey(const BlobKey& a, const BlobKey& b) {
+    const int order = git_oid_cmp(&a.id, &b.id);
+    return order != 0 ? order < 0 : a.mode < b.mode;
+}
+
+struct Measured {
+    std::optional<BufferCounts> counts; // empty when the blob could not be read
+    std::string reason;
+};
+
+Measured measureBlob(git_repository* repository, const BlobKey& key) {
+    git_blob* found = nullptr;
+    if (git_blob_lookup(&found, repository, &key.id) != 0)
+        return {std::nullopt, lastGitError()};
+    const BlobHandle blob(found);
+    // The library hands a blob over whole: it is measured where it lies.
+    const std::string_view bytes(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                                 static_cast<std::size_t>(git_blob_rawsize(blob.get())));
+    return {measureBytes(bytes, key.mode), {}};
+}
+
+} // namespace
+
+const BufferCounts* BlobCounts::find(const BlobKey& key) const {
+    const auto found = counts_.find(key);
+    return found == counts_.end() ? nullptr : &found->second;
+}
+
+std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
+                                      std::size_t jobs, BlobCounts& counts) {
+    std::sort(blobs.begin(), blobs.end(), lessKey);
+    blobs.erase(std::unique(blobs.begin(), blobs.end()), blobs.end());
+    std::erase_if(blobs, [&](const BlobKey& key) { return counts.find(key) != nullptr; });
+    std::vector<Measured> results(blobs.size());
+    forEachOnThreads(
+        blobs.size(), std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
+        [&] { return openAgain(gitFolder); },
+        [&](std::size_t n, const RepositoryHandle& repository) {
+            results[n] = repository ? measureBlob(repository.get(), blobs[n])
+                                    : Measured{std::nullopt, lastGitError()};
+        });
+    std::vector<BlobFailure> failures;
+    std::int64_t measured = 0;
+    for (std::size_t n = 0; n < blobs.size(); ++n) {
+        Measured& result = results[n];
+        if (!result.counts) {
+            failures.push_back({blobs[n], std::move(result.reason)});
+            continue;
+        }
+        counts.add(blobs[n], *result.counts);
+        ++measured;
+    }
+    counts.countMeasured(measured);
+    return failures;
+}
+
+} // namespace zemlo::git

@@ -1,0 +1,230 @@
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "tree/git/ChangeCounts.h"
+#include "tree/git/ParallelWork.h"
+#include "tree/git/RunParts.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace zemlo::git {
+namespace {
+
+constexpr std::size_t READ_BLOCK = 256 * 1024;
+constexpr std::string_view NEITHER = "neither a revision nor a folder";
+
+// A file of one version: a blob of a commit, or a file in a folder.
+struct VersionFile {
+    std::string path; // as the version names it, the same in both versions
+    SourceMode mode = SourceMode::CFamily;
+    std::optional<git_oid> blob;
+    std::string onDisk; // the file's own path, when it is not a blob
+};
+
+struct Version {
+    std::vector<VersionFile> files; // sorted by path
+};
+
+// Collects what a walk of a folder finds, named from inside the folder.
+class FolderFiles final : public WalkVisitor {
+public:
+    FolderFiles(std::string folder, Version& version, GitNotes& notes)
+        : folder_(std::move(folder)), version_(version), notes_(notes) {}
+
+    void file(std::string path, SourceMode mode) override {
+        std::string inside = path.substr(std::min(folder_.size(), path.size()));
+        version_.files.push_back({std::move(inside), mode, std::nullopt, std::move(path)});
+    }
+    void problem(std::string path, std::string reason) override {
+        notes_.problems.push_back({std::move(path), std::move(reason)});
+    }
+
+private:
+    std::string folder_; // with its separator at the end
+    Version& version_;
+    GitNotes& notes_;
+};
+
+Version folderVersion(const std::string& folder, const TreeMeasureSettings& measuring,
+                      GitNotes& notes) {
+    Version version;
+    const std::string named = entryPath(folder, "");
+    FolderFiles found(named, version, notes);
+    const WalkSettings walking{measuring.suffixes, measuring.hidden};
+    if (measuring.paths.empty())
+        walkPath(folder, walking, found);
+    for (const std::string& path : measuring.paths)
+        walkPath(entryPath(folder, path), walking, found);
+    std::sort(version.files.begin(), version.files.end(),
+              [](const VersionFile& a, const VersionFile& b) { return a.path < b.path; });
+    return version;
+}
+
+std::variant<Version, GitFailure>
+revisionVersion(const Repository& repository, const git_commit* commit, const std::string& revision,
+                const TreeMeasureSettings& measuring, GitNotes& notes) {
+    auto tree = treeOf(commit, revision);
+    if (auto* failure = std::get_if<GitFailure>(&tree))
+        return *failure;
+    auto roots = selectionRoots(measuring.paths, repository);
+    if (auto* reason = std::get_if<std::string>(&roots))
+        return GitFailure{revision, *reason};
+    RevisionFiles found = revisionFiles(repository.handle.get(), std::get<TreeHandle>(tree).get(),
+                                        std::get<std::vector<SelectionRoot>>(roots),
+                                        selectionOf(measuring), revision);
+    for (auto& [path, reason] : found.problems)
+        notes.problems.push_back({std::move(path), std::move(reason)});
+    Version version;
+    for (RevisionFile& file : found.files)
+        version.files.push_back({std::move(file.path), file.mode, file.id, {}});
+    return version;
+}
+
+// One side of the change: a revision when the repository knows it as one, else a folder;
+// "./NAME" names a folder that has a revision's name.
+std::variant<Version, GitFailure> versionNamed(const std::string& name,
+                                               const std::optional<Repository>& repository,
+                                               const TreeMeasureSettings& measuring,
+                                               GitNotes& notes) {
+    if (repository) {
+        std::variant<CommitHandle, std::string> commit =
+            commitNamed(repository->handle.get(), name);
+        if (const auto* found = std::get_if<CommitHandle>(&commit))
+            return revisionVersion(*repository, found->get(), name, measuring, notes);
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error))
+        return folderVersion(name, measuring, notes);
+    return GitFailure{name, std::string(NEITHER) + (repository ? " in " + repository->gitFolder
+                                                               : " (and no git repository here)")};
+}
+
+// The bytes of one version's file, or why they cannot be had. A blob stays in its handle.
+struct Bytes {
+    BlobHandle blob;
+    std::string text;
+    std::string_view view;
+};
+
+std::optional<Bytes> bytesOf(const VersionFile& file, git_repository* repository,
+                             std::string& failure) {
+    Bytes bytes;
+    if (file.blob) {
+        git_blob* found = nullptr;
+        if (repository == nullptr || git_blob_lookup(&found, repository, &*file.blob) != 0) {
+            failure = "blob " + idText(*file.blob) + " cannot be read: " + lastGitError();
+            return std::nullopt;
+        }
+        bytes.blob.reset(found);
+        bytes.view = {static_cast<const char*>(git_blob_rawcontent(found)),
+                      static_cast<std::size_t>(git_blob_rawsize(found))};
+        return bytes;
+    }
+    std::optional<InputFile> input = InputFile::open(file.onDisk);
+    if (!input) {
+        failure = reasonFor(system::lastError());
+        return std::nullopt;
+    }
+    std::vector<char> block(READ_BLOCK);
+    while (const std::size_t got = input->read(block.data(), block.size()))
+        bytes.text.append(block.data(), got);
+    bytes.view = bytes.text;
+    return bytes;
+}
+
+// A path that either version holds, and the file each has there.
+struct Pair {
+    const VersionFile* before;
+    const VersionFile* after;
+};
+
+std::vector<Pair> paired(const Version& before, const Version& after) {
+    std::vector<Pair> pairs;
+    auto old = before.files.begin();
+    auto now = after.files.begin();
+    while (old != before.files.end() || now != after.files.end()) {
+        if (now == after.files.end() || (old != before.files.end() && old->path < now->path))
+            pairs.push_back({&*old++, nullptr});
+        else if (old == before.files.end() || now->path < old->path)
+            pairs.push_back({nullptr, &*now++});
+        else
+            pairs.push_back({&*old++, &*now++});
+    }
+    return pairs;
+}
+
+struct Measured {
+    std::optional<ChangedFile> file;
+    std::string path;
+    std::string failure;
+};
+
+Measured measurePair(const Pair& pair, git_repository* repository) {
+    const VersionFile& any = pair.before != nullptr ? *pair.before : *pair.after;
+    Measured measured{std::nullopt, any.path, {}};
+    ChangedFile changed{any.path, any.mode, FileChange::Unchanged, {}};
+    std::optional<Bytes> before;
+    std::optional<Bytes> after;
+    if (pair.before != nullptr && !(before = bytesOf(*pair.before, repository, measured.failure)))
+        return measured;
+    if (pair.after != nullptr && !(after = bytesOf(*pair.after, repository, measured.failure)))
+        return measured;
+    if (!before) {
+        changed.change = FileChange::Added;
+        changed.lines = addedFile(measureBytes(after->view, any.mode));
+    } else if (!after) {
+        changed.change = FileChange::Removed;
+        changed.lines = removedFile(measureBytes(before->view, any.mode));
+    } else if (before->view == after->view) {
+        changed.lines = unchangedFile(measureBytes(before->view, any.mode));
+    } else {
+        std::optional<LineChange> lines =
+            lineChange(before->view, after->view, any.mode, measured.failure);
+        if (!lines)
+            return measured;
+        changed.change = FileChange::Modified;
+        changed.lines = *lines;
+    }
+    measured.file = std::move(changed);
+    return measured;
+}
+
+} // namespace
+
+std::variant<GitOutcome<ChangeReport>, GitFailure>
+measureChange(const TreeMeasureSettings& measuring, const GitSettings& git) {
+    GitLibrary library;
+    std::optional<Repository> repository;
+    if (auto opened = openRepository(); auto* found = std::get_if<Repository>(&opened))
+        repository = std::move(*found);
+    GitOutcome<ChangeReport> outcome;
+    auto before = versionNamed(git.sides[0], repository, measuring, outcome.notes);
+    if (auto* failure = std::get_if<GitFailure>(&before))
+        return *failure;
+    auto after = versionNamed(git.sides[1], repository, measuring, outcome.notes);
+    if (auto* failure = std::get_if<GitFailure>(&after))
+        return *failure;
+
+    const std::vector<Pair> pairs = paired(std::get<Version>(before), std::get<Version>(after));
+    std::vector<Measured> results(pairs.size());
+    const std::string gitFolder = repository ? repository->gitFolder : std::string();
+    forEachOnThreads(
+        pairs.size(), measuring.jobs,
+        [&] { return gitFolder.empty() ? RepositoryHandle() : openAgain(gitFolder); },
+        [&](std::size_t n, const RepositoryHandle& own) {
+            results[n] = measurePair(pairs[n], own.get());
+        });
+    for (Measured& result : results) {
+        if (!result.file) {
+            outcome.notes.problems.push_back({std::move(result.path), std::move(result.failure)});
+            continue;
+        }
+        outcome.report.of(result.file->mode).add(*result.file);
+        if (measuring.listFiles)
+            outcome.report.files.push_back(std::move(*result.file));
+    }
+    return outcome;
+}
+
+} // namespace zemlo::git

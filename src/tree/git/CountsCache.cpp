@@ -1,0 +1,168 @@
+#include "tree/git/CountsCache.h"
+
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "tree/report/Reports.h"
+#include "tree/select/Walk.h"
+
+#include <charconv>
+#include <filesystem>
+#include <vector>
+
+namespace zemlo::git {
+
+const std::string_view CACHE_STAMP = "zemlo-tree 1.0 blob counts 1";
+
+namespace {
+
+constexpr std::string_view END_LINE = "end ";
+constexpr std::string_view OTHER_VERSION = "written by another version of zemlo-tree; not used";
+constexpr std::string_view NOT_WHOLE = "not a whole cache file; not used";
+constexpr std::string_view NEW_SUFFIX = ".new";
+constexpr std::size_t READ_BLOCK = 64 * 1024;
+constexpr std::size_t NUMBERS_PER_BLOB = 5;
+
+// Reads the next field up to a blank or the end of the line, and steps over the blank.
+std::string_view nextField(std::string_view& line) {
+    const std::size_t end = std::min(line.find(' '), line.size());
+    const std::string_view field = line.substr(0, end);
+    line.remove_prefix(std::min(end + 1, line.size()));
+    return field;
+}
+
+bool readNumber(std::string_view field, std::int64_t& number) {
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+    return error == std::errc() && end == field.data() + field.size() && number >= 0;
+}
+
+bool readBlobLine(std::string_view line, BlobCounts& counts) {
+    const std::string id(nextField(line));
+    BlobKey key{};
+    if (id.size() != GIT_OID_HEXSZ || git_oid_fromstr(&key.id, id.c_str()) != 0)
+        return false;
+    const std::string_view syntax = nextField(line);
+    if (syntax == syntaxKey(SourceMode::CFamily))
+        key.mode = SourceMode::CFamily;
+    else if (syntax == syntaxKey(SourceMode::Assembler))
+        key.mode = SourceMode::Assembler;
+    else
+        return false;
+    std::int64_t numbers[NUMBERS_PER_BLOB];
+    for (std::int64_t& number : numbers) {
+        if (!readNumber(nextField(line), number))
+            return false;
+    }
+    if (!line.empty())
+        return false;
+    const BufferCounts blob{{numbers[0], numbers[1], numbers[2], numbers[3]}, numbers[4]};
+    counts.add(key, blob);
+    return true;
+}
+
+std::optional<std::string> readWhole(const std::string& name, bool& absent) {
+    std::optional<InputFile> file = InputFile::open(name);
+    if (!file) {
+        absent = system::lastError() == std::errc::no_such_file_or_directory;
+        return std::nullopt;
+    }
+    std::string text;
+    std::vector<char> block(READ_BLOCK);
+    while (const std::size_t got = file->read(block.data(), block.size()))
+        text.append(block.data(), got);
+    return text;
+}
+
+} // namespace
+
+std::string cacheText(const BlobCounts& counts) {
+    std::string text(CACHE_STAMP);
+    text += '\n';
+    for (const auto& [key, blob] : counts.all()) {
+        text += idText(key.id);
+        text += ' ';
+        text += syntaxKey(key.mode);
+        for (const std::int64_t number :
+             {blob.lines.checkedLines, blob.lines.commentedLines, blob.lines.emptyLines,
+              blob.lines.programLines, blob.messages}) {
+            text += ' ';
+            text += std::to_string(number);
+        }
+        text += '\n';
+    }
+    text += END_LINE;
+    text += std::to_string(counts.all().size());
+    text += '\n';
+    return text;
+}
+
+CacheText readCacheText(std::string_view text, BlobCounts& counts) {
+    const std::size_t stampEnd = text.find('\n');
+    if (stampEnd == std::string_view::npos || text.substr(0, stampEnd) != CACHE_STAMP)
+        return text.starts_with(CACHE_STAMP.substr(0, CACHE_STAMP.find(' ')))
+                   ? CacheText::OtherVersion
+                   : CacheText::NotWhole;
+    text.remove_prefix(stampEnd + 1);
+    BlobCounts read;
+    std::int64_t lines = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos)
+            return CacheText::NotWhole;
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (line.starts_with(END_LINE)) {
+            std::int64_t said = 0;
+            if (!text.empty() || !readNumber(line.substr(END_LINE.size()), said) || said != lines)
+                return CacheText::NotWhole;
+            for (const auto& [key, blob] : read.all())
+                counts.add(key, blob);
+            return CacheText::Read;
+        }
+        if (!readBlobLine(line, read))
+            return CacheText::NotWhole;
+        ++lines;
+    }
+    return CacheText::NotWhole;
+}
+
+CacheReading readCountsCache(const std::string& name, BlobCounts& counts) {
+    bool absent = false;
+    const std::optional<std::string> text = readWhole(name, absent);
+    if (!text) {
+        if (absent)
+            return {};
+        return {reasonFor(system::lastError()) + "; not used"};
+    }
+    switch (readCacheText(*text, counts)) {
+    case CacheText::Read:
+        return {};
+    case CacheText::OtherVersion:
+        return {std::string(OTHER_VERSION)};
+    case CacheText::NotWhole:
+        return {std::string(NOT_WHOLE)};
+    }
+    return {};
+}
+
+std::optional<std::string> writeCountsCache(const std::string& name, const BlobCounts& counts) {
+    const std::string newName = name + std::string(NEW_SUFFIX);
+    const int file = system::openForWriting(newName);
+    if (file == system::NO_FILE)
+        return reasonFor(system::lastError());
+    const bool written = system::writeAll(file, cacheText(counts));
+    const std::error_code writeError = system::lastError();
+    system::closeFile(file);
+    std::error_code error;
+    if (!written) {
+        std::filesystem::remove(newName, error);
+        return reasonFor(writeError);
+    }
+    std::filesystem::rename(newName, name, error);
+    if (error) {
+        std::filesystem::remove(newName, error);
+        return reasonFor(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace zemlo::git

@@ -1,0 +1,38 @@
+#include "tree/git/GitHandles.h"
+
+namespace zemlo::git {
+namespace {
+
+constexpr std::string_view UNKNOWN_FAILURE = "unknown failure";
+// Decoded objects kept by the library; the counts of blobs are kept by the run itself.
+constexpr long OBJECT_CACHE_BYTES = 4L * 1024 * 1024;
+// The parts of pack files mapped at once.
+constexpr std::size_t MAPPED_PACK_BYTES = 32U * 1024 * 1024;
+
+} // namespace
+
+std::string lastGitError() {
+    const git_error* error = git_error_last();
+    if (error == nullptr || error->message == nullptr)
+        return std::string(UNKNOWN_FAILURE);
+    return error->message;
+}
+
+GitLibrary::GitLibrary() {
+    git_libgit2_init();
+    // Deliberately unchecked: a library that refuses a limit works with its default one.
+    static_cast<void>(git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, OBJECT_CACHE_BYTES));
+    static_cast<void>(git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, MAPPED_PACK_BYTES));
+}
+
+GitLibrary::~GitLibrary() {
+    git_libgit2_shutdown();
+}
+
+std::string idText(const git_oid& id) {
+    char text[GIT_OID_HEXSZ + 1];
+    git_oid_tostr(text, sizeof text, &id);
+    return text;
+}
+
+} // namespace zemlo::git

@@ -1,0 +1,44 @@
+#pragma once
+
+// The git code of zemlo-tree: revisions, changes between two, and histories, read from the
+// object store with libgit2. Nothing here writes into the repository or its work tree.
+// This file holds the owning handles of the library's objects and its error text.
+
+#include <git2.h>
+#include <memory>
+#include <string>
+
+namespace zemlo::git {
+
+template <class Object, void (*release)(Object*)> struct Releaser {
+    void operator()(Object* object) const { release(object); }
+};
+
+using RepositoryHandle =
+    std::unique_ptr<git_repository, Releaser<git_repository, git_repository_free>>;
+using ObjectHandle = std::unique_ptr<git_object, Releaser<git_object, git_object_free>>;
+using CommitHandle = std::unique_ptr<git_commit, Releaser<git_commit, git_commit_free>>;
+using TreeHandle = std::unique_ptr<git_tree, Releaser<git_tree, git_tree_free>>;
+using TreeEntryHandle =
+    std::unique_ptr<git_tree_entry, Releaser<git_tree_entry, git_tree_entry_free>>;
+using BlobHandle = std::unique_ptr<git_blob, Releaser<git_blob, git_blob_free>>;
+using RevwalkHandle = std::unique_ptr<git_revwalk, Releaser<git_revwalk, git_revwalk_free>>;
+using PatchHandle = std::unique_ptr<git_patch, Releaser<git_patch, git_patch_free>>;
+
+// The library's own words for its last failure on this thread.
+std::string lastGitError();
+
+// The library is set up for the life of this object: caches kept small, so that a run
+// over a long history stays within a few MiB however many objects it reads.
+class GitLibrary {
+public:
+    GitLibrary();
+    ~GitLibrary();
+    GitLibrary(const GitLibrary&) = delete;
+    GitLibrary& operator=(const GitLibrary&) = delete;
+};
+
+// An object id as 40 hexadecimal digits.
+std::string idText(const git_oid& id);
+
+} // namespace zemlo::git

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tree/TreeCommandLine.h"
+
+namespace zemlo {
+
+// Runs a command that reads git's objects (--rev, --diff, --history): says on standard
+// error what could not be read, writes the report, and returns the exit status.
+int runGit(const TreeCommand& command);
+
+} // namespace zemlo

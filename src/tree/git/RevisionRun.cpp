@@ -1,0 +1,64 @@
+#include "tree/git/GitHandles.h"
+#include "tree/git/RunParts.h"
+
+namespace zemlo::git {
+namespace {
+
+std::string blobProblem(const BlobFailure& failure) {
+    return "blob " + idText(failure.key.id) + " cannot be read: " + failure.reason;
+}
+
+} // namespace
+
+std::variant<GitOutcome<TreeReport>, GitFailure>
+measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
+    GitLibrary library;
+    auto repository = repositoryHere();
+    if (auto* failure = std::get_if<GitFailure>(&repository))
+        return *failure;
+    const Repository& opened = std::get<Repository>(repository);
+    auto commit = commitOf(opened, git.revision);
+    if (auto* failure = std::get_if<GitFailure>(&commit))
+        return *failure;
+    auto tree = treeOf(std::get<CommitHandle>(commit).get(), git.revision);
+    if (auto* failure = std::get_if<GitFailure>(&tree))
+        return *failure;
+    auto roots = selectionRoots(measuring.paths, opened);
+    if (auto* reason = std::get_if<std::string>(&roots))
+        return GitFailure{git.revision, *reason};
+
+    GitOutcome<TreeReport> outcome;
+    const TreeSelection selection = selectionOf(measuring);
+    RevisionFiles found =
+        revisionFiles(opened.handle.get(), std::get<TreeHandle>(tree).get(),
+                      std::get<std::vector<SelectionRoot>>(roots), selection, git.revision);
+    for (auto& [path, reason] : found.problems)
+        outcome.notes.problems.push_back({std::move(path), std::move(reason)});
+
+    BlobCounts counts;
+    loadCache(git, counts, outcome.notes);
+    std::vector<BlobKey> keys;
+    keys.reserve(found.files.size());
+    for (const RevisionFile& file : found.files)
+        keys.push_back({file.id, file.mode});
+    std::vector<BlobFailure> failures =
+        measureBlobs(opened.gitFolder, keys, measuring.jobs, counts);
+    for (const RevisionFile& file : found.files) {
+        const BufferCounts* blob = counts.find({file.id, file.mode});
+        if (blob == nullptr) {
+            for (const BlobFailure& failure : failures)
+                if (failure.key == BlobKey{file.id, file.mode})
+                    outcome.notes.problems.push_back({file.path, blobProblem(failure)});
+            continue;
+        }
+        const FileCounts fileCounts{blob->lines, blob->messages, 0};
+        outcome.report.totals.of(file.mode).add(fileCounts);
+        if (measuring.listFiles)
+            outcome.report.files.push_back({file.path, file.mode, fileCounts});
+    }
+    outcome.notes.blobsMeasured = counts.measured();
+    saveCache(git, counts, outcome.notes);
+    return outcome;
+}
+
+} // namespace zemlo::git

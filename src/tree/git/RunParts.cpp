@@ -1,0 +1,52 @@
+#include "tree/git/RunParts.h"
+
+#include "tree/git/CountsCache.h"
+
+#include <filesystem>
+
+namespace zemlo::git {
+
+std::variant<Repository, GitFailure> repositoryHere() {
+    std::variant<Repository, std::string> opened = openRepository();
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+        std::error_code error;
+        const std::string here = std::filesystem::current_path(error).string();
+        return GitFailure{error ? std::string(".") : here, "not a git repository: " + *reason};
+    }
+    return std::move(std::get<Repository>(opened));
+}
+
+std::variant<CommitHandle, GitFailure> commitOf(const Repository& repository,
+                                                const std::string& revision) {
+    std::variant<CommitHandle, std::string> commit = commitNamed(repository.handle.get(), revision);
+    if (auto* reason = std::get_if<std::string>(&commit))
+        return GitFailure{revision, "not a revision of " + repository.gitFolder + ": " + *reason};
+    return std::move(std::get<CommitHandle>(commit));
+}
+
+std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std::string& name) {
+    git_tree* tree = nullptr;
+    if (git_commit_tree(&tree, commit) != 0)
+        return GitFailure{name, "its tree cannot be read: " + lastGitError()};
+    return TreeHandle(tree);
+}
+
+TreeSelection selectionOf(const TreeMeasureSettings& measuring) {
+    return {measuring.suffixes, measuring.hidden};
+}
+
+void loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {
+    if (git.cacheFile.empty())
+        return;
+    if (const CacheReading reading = readCountsCache(git.cacheFile, counts); reading.refusal)
+        notes.notes.push_back({git.cacheFile, *reading.refusal});
+}
+
+void saveCache(const GitSettings& git, const BlobCounts& counts, GitNotes& notes) {
+    if (git.cacheFile.empty())
+        return;
+    if (const std::optional<std::string> failure = writeCountsCache(git.cacheFile, counts))
+        notes.problems.push_back({git.cacheFile, "the cache cannot be written: " + *failure});
+}
+
+} // namespace zemlo::git

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tree/git/BlobCounts.h"
+#include "tree/git/GitRuns.h"
+#include "tree/git/Repository.h"
+#include "tree/git/RevisionFiles.h"
+
+#include <string>
+#include <variant>
+
+namespace zemlo::git {
+
+// What the three runs share: the repository of the current folder, the commit a revision
+// names, the selection of the command line, and the cache.
+
+std::variant<Repository, GitFailure> repositoryHere();
+
+std::variant<CommitHandle, GitFailure> commitOf(const Repository& repository,
+                                                const std::string& revision);
+
+// The commit's tree; empty, with the failure said, when it cannot be read.
+std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std::string& name);
+
+TreeSelection selectionOf(const TreeMeasureSettings& measuring);
+
+// The counts of the cache file, when one is named; a cache that is not used is a note.
+void loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes);
+// The counts written back to it; a cache that cannot be written is a problem.
+void saveCache(const GitSettings& git, const BlobCounts& counts, GitNotes& notes);
+
+} // namespace zemlo::git
