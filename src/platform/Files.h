@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <variant>
 
 namespace zemlo {
 
@@ -15,8 +17,11 @@ namespace zemlo {
 // drops its text, silently: the tool has never reported a failed log.
 class LogFile final : public TextSink {
 public:
-    // Creates the file when it is absent; existing contents are never touched.
-    explicit LogFile(const std::string& name);
+    // Creates the file when it is absent; existing contents are never touched. With
+    // RegularFileOnly the open never waits, as it would for a FIFO without a reader, and a
+    // log that is not a regular file is left alone, as one that cannot be opened is.
+    enum class Target { AnyFile, RegularFileOnly };
+    explicit LogFile(const std::string& name, Target target = Target::AnyFile);
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile();
@@ -36,6 +41,10 @@ public:
     // output or standard error is this very file, it is read only up to the size it had when
     // it was opened, so that a run never reads back what it writes and always ends.
     static std::optional<InputFile> open(const std::string& name);
+    // The same for a file that must be a regular one: the open never waits, as it would for
+    // a FIFO without a writer, and what it opened is checked before anything is read. The
+    // system's reason when it cannot be opened, or notRegularFile().
+    static std::variant<InputFile, std::error_code> openRegular(const std::string& name);
     // Standard input, which is closed when the InputFile is done with.
     static InputFile standardInput();
 
@@ -68,5 +77,8 @@ private:
     std::uint64_t end_; // where reading stops: NO_END, or the size when it was opened
     std::uint64_t position_ = 0;
 };
+
+// Why something that opened, such as a FIFO or a device, is not read as a regular file.
+std::error_code notRegularFile();
 
 } // namespace zemlo

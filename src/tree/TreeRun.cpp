@@ -16,6 +16,25 @@ constexpr std::string_view MESSAGE_START = "zemlo-tree: ";
 constexpr std::string_view TRY_HELP = "Try 'zemlo-tree --help' for more information.\n";
 constexpr std::string_view STANDARD_OUTPUT_NAME = "standard output";
 
+// A path as it is shown on standard error: a control byte, which could move a terminal's
+// cursor or recolour it, is written as \x and two hexadecimal digits (\x1b, \x00).
+std::string shownPath(std::string_view path) {
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+            continue;
+        }
+        shown += "\\x";
+        shown += HEX_DIGITS[byte >> 4];
+        shown += HEX_DIGITS[byte & 0xf];
+    }
+    return shown;
+}
+
 void writeError(std::string_view subject, std::string_view reason) {
     std::string line(MESSAGE_START);
     line += subject;
@@ -52,7 +71,7 @@ int runTree(const TreeCommand& command) {
     progressLine.stop();
 
     for (const Problem& problem : outcome.problems)
-        writeError(problem.path, problem.reason);
+        writeError(shownPath(problem.path), problem.reason);
     int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
 
     // A reader that went away, as `head` does, has all it wanted: that is no failure.

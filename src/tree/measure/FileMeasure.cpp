@@ -32,19 +32,20 @@ std::variant<FileCounts, std::error_code> measureFile(const std::string& path, S
                                                       const FileMeasureSettings& settings,
                                                       LargeFileThreads& largeFileThreads) {
     std::optional<LogFile> log;
-    if (settings.appendLog)
-        log.emplace(logFileNameFor(path)); // first, as zemlo opens it
-    std::optional<InputFile> input = InputFile::open(path);
-    if (!input)
-        return system::lastError();
+    if (settings.appendLog) // first, as zemlo opens it
+        log.emplace(logFileNameFor(path), LogFile::Target::RegularFileOnly);
+    std::variant<InputFile, std::error_code> opened = InputFile::openRegular(path);
+    if (const auto* error = std::get_if<std::error_code>(&opened))
+        return *error;
+    InputFile& input = std::get<InputFile>(opened);
 
     FileCounts counts;
-    counts.bytes = input->regularFileSize().value_or(0);
+    counts.bytes = input.regularFileSize().value_or(0);
     DiscardingSink traces;
     LineCountingSink messages;
     Console console{traces, messages};
     const std::size_t threads = largeFileThreads.take(counts.bytes);
-    measure(*input, mode, counts.lines, console, threads);
+    measure(input, mode, counts.lines, console, threads);
     largeFileThreads.giveBack(threads);
     counts.messages = messages.lines();
     if (log) {

@@ -43,8 +43,10 @@ private:
 };
 
 // Measures the file at path in mode as `zemlo -c` or `zemlo -a` would, traces discarded.
-// The error when it cannot be opened. With appendLog, its log entry is appended beside it
-// in one write, and, as zemlo does, the log is created even when the file cannot be read.
+// Only a regular file is measured: the error when it cannot be opened or is none. With
+// appendLog, its log entry is appended beside it in one write, and, as zemlo does, the log
+// is created even when the file cannot be read; a log that is not a regular file is not
+// written, as one that cannot be opened.
 std::variant<FileCounts, std::error_code> measureFile(const std::string& path, SourceMode mode,
                                                       const FileMeasureSettings& settings,
                                                       LargeFileThreads& largeFileThreads);

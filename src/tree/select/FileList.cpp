@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t LIST_BLOCK_SIZE = 64 * 1024;
 constexpr std::string_view STANDARD_INPUT_NAME = "-";
+// The system would take such a name up to its NUL, the name of another file.
+constexpr std::string_view NUL_IN_NAME = "no file has a name with a NUL byte in it";
 
 } // namespace
 
@@ -22,6 +24,10 @@ void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& v
         return;
     }
     const auto onName = [&](const std::string& name) {
+        if (name.find('\0') != std::string::npos) {
+            visitor.problem(name, std::string(NUL_IN_NAME));
+            return;
+        }
         if (const std::optional<SourceMode> mode = suffixes.modeFor(name))
             visitor.file(name, *mode);
     };

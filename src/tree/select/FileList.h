@@ -39,7 +39,8 @@ private:
 };
 
 // Reads the names in the list and hands each one whose suffix selects a syntax to the
-// visitor as a file to measure. A list that cannot be opened is a problem.
+// visitor as a file to measure. A list that cannot be opened is a problem, and so is a
+// name with a NUL byte in a list of lines, whatever its suffix: it names no file.
 void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& visitor);
 
 } // namespace zemlo
