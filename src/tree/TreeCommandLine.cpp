@@ -1,5 +1,6 @@
 #include "tree/TreeCommandLine.h"
 
+#include "platform/System.h"
 #include "tree/report/PriceRate.h"
 
 #include <CLI/CLI.hpp>
@@ -13,8 +14,14 @@ const std::string_view TREE_HELP =
     "default): commented, empty and program lines, as zemlo counts them, with totals.\n"
     "\n"
     "Files: a folder is walked; .c .h .cpp are C family, .asm .inc assembler, in any case.\n"
+    "In a git work tree, the files that git tracks or would not ignore; elsewhere, those\n"
+    "that no .gitignore leaves out; in both, those that no .zemloignore leaves out.\n"
     "      --ext SUFFIX=SYNTAX  also measure files ending in .SUFFIX as SYNTAX (c or asm)\n"
     "      --hidden             walk into entries whose names begin with \".\" too\n"
+    "      --no-ignore          measure what the ignore files and git leave out too\n"
+    "      --exclude=PATTERN    leave out the files and folders that PATTERN matches, in\n"
+    "                           .gitignore syntax, below each PATH\n"
+    "      --exclude-from=FILE  the same for each pattern in FILE\n"
     "      --files-from=FILE    measure the files named in FILE, one per line (\"-\": standard\n"
     "                           input), instead of walking\n"
     "  -0, --null               names in FILE end with a NUL byte instead of a line feed\n"
@@ -87,6 +94,9 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_flag("--version", arguments.version);
     app->add_option("--ext", arguments.extensions)->allow_extra_args(false);
     app->add_flag("--hidden", arguments.hidden);
+    app->add_flag("--no-ignore", arguments.noIgnore);
+    app->add_option("--exclude", arguments.excludes)->allow_extra_args(false);
+    app->add_option("--exclude-from", arguments.excludeFiles)->allow_extra_args(false);
     app->add_option("--files-from", arguments.filesFrom);
     app->add_flag("-0,--null", arguments.nullSeparated);
     app->add_option("-j,--jobs", arguments.jobs)->check(CLI::Range(std::size_t{1}, MOST_JOBS));
@@ -196,6 +206,16 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
             return "--price=" + *arguments.price + ": the rate must be 1 to 999 cents";
         command.report.rateCents = *rate;
     }
+    SelectionRules& selection = measuring.selection;
+    for (const std::string& pattern : arguments.excludes)
+        selection.userPatterns.addLine(pattern);
+    for (const std::string& name : arguments.excludeFiles) {
+        const std::optional<std::string> text = readIgnoreFile(name);
+        if (!text)
+            return "--exclude-from=" + name + ": " + reasonFor(system::lastError());
+        selection.userPatterns.addText(*text);
+    }
+    selection.ignoreFiles = arguments.noIgnore ? IgnoreFiles::Skipped : IgnoreFiles::Read;
     command.report.format = *format;
     command.report.byFile = arguments.byFile;
     measuring.paths = arguments.paths;

@@ -35,6 +35,9 @@ struct TreeArguments {
     bool stats = false;
     bool help = false;
     bool version = false;
+    bool noIgnore = false;
+    std::vector<std::string> excludes{};
+    std::vector<std::string> excludeFiles{};
 };
 
 // A run that the arguments ask for.

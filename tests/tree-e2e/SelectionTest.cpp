@@ -55,8 +55,13 @@ TEST(TreeSelection, HiddenEntriesOnlyWhenAskedOrNamed) {
          .args = {"--format=csv"},
          .files = files,
          .out = CSV_HEADER + oneLineRow("e.asm", "asm") + oneLineRow("src/a.c", "c")},
-        {.name = "walked with --hidden",
+        {.name = "walked with --hidden, but for .git",
          .args = {"--format=csv", "--hidden"},
+         .files = files,
+         .out = CSV_HEADER + oneLineRow("e.asm", "asm") + oneLineRow("src/.b.c", "c") +
+                oneLineRow("src/.cache/d.c", "c") + oneLineRow("src/a.c", "c")},
+        {.name = "walked with --hidden and --no-ignore, .git too",
+         .args = {"--format=csv", "--hidden", "--no-ignore"},
          .files = files,
          .out = CSV_HEADER + oneLineRow(".git/c.c", "c") + oneLineRow("e.asm", "asm") +
                 oneLineRow("src/.b.c", "c") + oneLineRow("src/.cache/d.c", "c") +

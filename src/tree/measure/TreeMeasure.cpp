@@ -76,9 +76,9 @@ private:
     }
 
     void findFiles() {
-        const WalkSettings walking{settings_.suffixes, settings_.hidden};
+        const WalkSettings walking{settings_.suffixes, settings_.hidden, settings_.selection};
         if (settings_.fileList) {
-            readFileList(*settings_.fileList, settings_.suffixes, *this);
+            readFileList(*settings_.fileList, settings_.suffixes, settings_.selection, *this);
             return;
         }
         if (settings_.paths.empty())

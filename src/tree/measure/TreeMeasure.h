@@ -33,6 +33,7 @@ struct TreeMeasureSettings {
     std::optional<FileList> fileList;
     Suffixes suffixes;
     HiddenEntries hidden = HiddenEntries::Skipped;
+    SelectionRules selection;
     std::size_t jobs = 1;
     FileMeasureSettings measuring;
     bool listFiles = false; // the report needs every file, not the totals alone

@@ -16,7 +16,8 @@ constexpr std::string_view NUL_IN_NAME = "no file has a name with a NUL byte in 
 
 } // namespace
 
-void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& visitor) {
+void readFileList(const FileList& list, const Suffixes& suffixes, const SelectionRules& rules,
+                  WalkVisitor& visitor) {
     std::optional<InputFile> input =
         list.name == STANDARD_INPUT_NAME ? InputFile::standardInput() : InputFile::open(list.name);
     if (!input) {
@@ -28,7 +29,8 @@ void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& v
             visitor.problem(name, std::string(NUL_IN_NAME));
             return;
         }
-        if (const std::optional<SourceMode> mode = suffixes.modeFor(name))
+        const std::optional<SourceMode> mode = suffixes.modeFor(name);
+        if (mode && !userPatternsLeaveOut(rules, name))
             visitor.file(name, *mode);
     };
     const auto block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);

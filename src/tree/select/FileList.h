@@ -38,9 +38,11 @@ private:
     std::string pending_;
 };
 
-// Reads the names in the list and hands each one whose suffix selects a syntax to the
-// visitor as a file to measure. A list that cannot be opened is a problem, and so is a
-// name with a NUL byte in a list of lines, whatever its suffix: it names no file.
-void readFileList(const FileList& list, const Suffixes& suffixes, WalkVisitor& visitor);
+// Reads the names in the list and hands each one whose suffix selects a syntax, and that the
+// user's own patterns do not leave out, to the visitor as a file to measure. A list that
+// cannot be opened is a problem, and so is a name with a NUL byte in a list of lines,
+// whatever its suffix: it names no file.
+void readFileList(const FileList& list, const Suffixes& suffixes, const SelectionRules& rules,
+                  WalkVisitor& visitor);
 
 } // namespace zemlo

@@ -11,6 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view GIT_FOLDER_NAME = ".git";
+constexpr std::string_view GIT_IGNORE_NAME = ".gitignore";
+constexpr std::string_view ZEMLO_IGNORE_NAME = ".zemloignore";
+
 bool isHidden(std::string_view name) {
     return name.starts_with('.');
 }
@@ -24,60 +28,135 @@ std::string entryName(std::string_view folder, std::string_view name) {
     return path;
 }
 
+enum class EntryType { File, Folder, Other, Unknown };
+
+struct Entry {
+    std::string name;
+    EntryType type;
+    std::error_code error; // the type could not be told
+};
+
+// A folder waiting to be walked, with the rules it was found by.
+struct PendingFolder {
+    std::string path;     // as the report names it
+    std::string rulePath; // relative to the top of the rules
+    std::shared_ptr<const FolderRules> rules;
+    bool ownRules = false;    // rules are the folder's own already, not its parent's
+    bool trackedOnly = false; // git's patterns leave it out, but it holds tracked files
+};
+
 class FolderWalk {
 public:
     FolderWalk(const WalkSettings& settings, WalkVisitor& visitor)
-        : settings_(settings), visitor_(visitor) {}
+        : settings_(settings), visitor_(visitor),
+          readsIgnoreFiles_(settings.rules.ignoreFiles == IgnoreFiles::Read) {}
 
     // Folders wait on a stack rather than in recursion: a deep tree needs no deep stack.
     void walk(std::string top) {
-        pending_.push_back(std::move(top));
+        WalkStart start = startWalk(settings_.rules, top);
+        userStart_ = start.rulePath.empty() ? 0 : start.rulePath.size() + 1;
+        pending_.push_back({std::move(top), std::move(start.rulePath), std::move(start.rules), true,
+                            start.trackedOnly});
         while (!pending_.empty()) {
-            const std::string folder = std::move(pending_.back());
+            PendingFolder folder = std::move(pending_.back());
             pending_.pop_back();
             walkOne(folder);
         }
     }
 
 private:
-    void walkOne(const std::string& folder) {
+    void walkOne(PendingFolder& folder) {
         std::error_code error;
-        fs::directory_iterator entries(folder.empty() ? fs::path(".") : fs::path(folder), error);
-        for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-            take(folder, *entries);
+        std::vector<Entry> entries;
+        FolderFiles files;
+        fs::directory_iterator listing(folder.path.empty() ? fs::path(".") : fs::path(folder.path),
+                                       error);
+        for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+            Entry entry = entryOf(*listing);
+            files.gitIgnore = files.gitIgnore || entry.name == GIT_IGNORE_NAME;
+            files.zemloIgnore = files.zemloIgnore || entry.name == ZEMLO_IGNORE_NAME;
+            files.repository = files.repository || entry.name == GIT_FOLDER_NAME;
+            entries.push_back(std::move(entry));
+        }
         if (error)
-            visitor_.problem(folder.empty() ? "." : folder, reasonFor(error));
+            visitor_.problem(folder.path.empty() ? "." : folder.path, reasonFor(error));
+        if (readsIgnoreFiles_ && !folder.ownRules) {
+            const FolderRules* before = folder.rules.get();
+            folder.rules = rulesOfFolder(folder.rules, folder.path, folder.rulePath, files);
+            if (folder.rules->repositoryTop && folder.rules.get() != before)
+                folder.trackedOnly = false; // a repository of its own, by its own rules
+        }
+        for (const Entry& entry : entries)
+            take(folder, entry);
     }
 
-    void take(const std::string& folder, const fs::directory_entry& entry) {
-        const std::string name = entry.path().filename().string();
-        if (isHidden(name) && settings_.hidden == HiddenEntries::Skipped)
+    // The entry's type comes with the folder's listing where the system gives it, so that
+    // most entries cost no call of their own.
+    static Entry entryOf(const fs::directory_entry& listed) {
+        Entry entry{listed.path().filename().string(), EntryType::Unknown, {}};
+        if (listed.is_symlink(entry.error))
+            entry.type = EntryType::Other; // not followed while walking
+        else if (!entry.error && listed.is_directory(entry.error))
+            entry.type = EntryType::Folder;
+        else if (!entry.error)
+            entry.type = listed.is_regular_file(entry.error) ? EntryType::File : EntryType::Other;
+        return entry;
+    }
+
+    void take(const PendingFolder& folder, const Entry& entry) {
+        if (isHidden(entry.name) && (settings_.hidden == HiddenEntries::Skipped ||
+                                     (readsIgnoreFiles_ && entry.name == GIT_FOLDER_NAME)))
             return;
-        // The entry's type comes with the folder's listing where the system gives it, so
-        // that most entries cost no call of their own.
-        std::error_code error;
-        if (entry.is_symlink(error))
-            return; // not followed while walking
-        if (!error && entry.is_directory(error)) {
-            pending_.push_back(entryName(folder, name));
+        if (entry.error) {
+            visitor_.problem(entryName(folder.path, entry.name), reasonFor(entry.error));
             return;
         }
-        if (!error && !entry.is_regular_file(error))
-            return; // pipes, devices and sockets are not measured
-        if (error) {
-            visitor_.problem(entryName(folder, name), reasonFor(error));
+        std::optional<SourceMode> mode;
+        if (entry.type == EntryType::File)
+            mode = settings_.suffixes.modeFor(entry.name);
+        if (entry.type != EntryType::Folder && !mode)
+            return; // pipes, devices and sockets, and files of no syntax, are not measured
+        rulePath_ = folder.rulePath;
+        if (!rulePath_.empty())
+            rulePath_ += '/';
+        rulePath_ += entry.name;
+        const EntryKind kind = mode ? EntryKind::File : EntryKind::Folder;
+        const Selection selection = select(settings_.rules, *folder.rules,
+                                           {rulePath_, userStart_, kind, folder.trackedOnly});
+        if (selection == Selection::LeftOut)
+            return;
+        if (mode) {
+            visitor_.file(entryName(folder.path, entry.name), *mode);
             return;
         }
-        if (const std::optional<SourceMode> mode = settings_.suffixes.modeFor(name))
-            visitor_.file(entryName(folder, name), *mode);
+        pending_.push_back({entryName(folder.path, entry.name), rulePath_, folder.rules, false,
+                            folder.trackedOnly || selection == Selection::TrackedOnly});
     }
 
     const WalkSettings& settings_;
     WalkVisitor& visitor_;
-    std::vector<std::string> pending_;
+    bool readsIgnoreFiles_;
+    std::size_t userStart_ = 0;
+    std::string rulePath_; // the entry's, kept to spare an allocation per entry
+    std::vector<PendingFolder> pending_;
 };
 
+// A named path as the user's patterns see it: without "./" in front, nor a leading "/".
+std::string_view patternPath(std::string_view path) {
+    while (path.starts_with("./"))
+        path.remove_prefix(2);
+    while (path.starts_with('/'))
+        path.remove_prefix(1);
+    return path;
+}
+
 } // namespace
+
+bool userPatternsLeaveOut(const SelectionRules& rules, std::string_view path) {
+    if (rules.userPatterns.empty())
+        return false;
+    return leavesOut({{"", &rules.userPatterns}}, patternPath(path), EntryKind::File);
+}
 
 std::string reasonFor(const std::error_code& error) {
     return error.default_error_condition().message();
@@ -94,6 +173,8 @@ void walkPath(std::string_view path, const WalkSettings& settings, WalkVisitor& 
         FolderWalk(settings, visitor).walk(std::string(path));
         return;
     }
+    if (userPatternsLeaveOut(settings.rules, path))
+        return;
     if (const std::optional<SourceMode> mode = settings.suffixes.modeFor(path))
         visitor.file(std::string(path), *mode);
 }

@@ -1,0 +1,206 @@
+#include "tree/select/IgnoreRules.h"
+
+#include "platform/Files.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace zemlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view GIT_IGNORE_NAME = ".gitignore";
+constexpr std::string_view ZEMLO_IGNORE_NAME = ".zemloignore";
+constexpr std::string_view GIT_FOLDER_NAME = ".git";
+constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024;
+
+std::string inFolder(std::string_view folder, std::string_view name) {
+    std::string path = folder.empty() ? std::string(".") : std::string(folder);
+    if (!path.ends_with('/'))
+        path += '/';
+    path += name;
+    return path;
+}
+
+std::string joinedRulePath(std::string_view rulePath, std::string_view name) {
+    std::string path(rulePath);
+    if (!path.empty())
+        path += '/';
+    path += name;
+    return path;
+}
+
+// A folder left out by git's patterns is still walked for what is tracked in it; a
+// submodule, which the repository tracks as one entry, is walked by its own rules.
+Selection leftOutFolder(const RepositoryRules& repository, std::string_view folder) {
+    if (repository.isTracked(folder))
+        return Selection::Taken;
+    return repository.holdsTracked(folder) ? Selection::TrackedOnly : Selection::LeftOut;
+}
+
+IgnoreMatch gitIgnoreFilesSay(const FolderRules& folder, const RuleEntry& entry) {
+    for (const FolderRules* rules = &folder; rules != nullptr; rules = rules->parent.get()) {
+        if (!rules->gitIgnore.empty()) {
+            const IgnoreMatch said =
+                rules->gitIgnore.match(entry.path.substr(rules->pathStart), entry.kind);
+            if (said != IgnoreMatch::None)
+                return said;
+        }
+        if (rules->repositoryTop)
+            break;
+    }
+    return IgnoreMatch::None;
+}
+
+// Git's own rules: a tracked file is taken whatever a pattern says; else the .gitignore
+// files nearest first, up to the top of the repository, then .git/info/exclude, then
+// core.excludesFile. Outside a repository the .gitignore files stand alone.
+Selection gitSelection(const FolderRules& folder, const RuleEntry& entry) {
+    const RepositoryRules* repository = folder.repository.get();
+    const std::string_view inRepository =
+        repository == nullptr ? entry.path : entry.path.substr(folder.repositoryStart);
+    if (repository != nullptr && entry.kind == EntryKind::File &&
+        repository->isTracked(inRepository))
+        return Selection::Taken;
+    if (repository != nullptr && entry.trackedOnly) {
+        return entry.kind == EntryKind::File ? Selection::LeftOut
+                                             : leftOutFolder(*repository, inRepository);
+    }
+    IgnoreMatch said = gitIgnoreFilesSay(folder, entry);
+    if (said == IgnoreMatch::None && repository != nullptr)
+        said = repository->infoExclude.match(inRepository, entry.kind);
+    if (said == IgnoreMatch::None && repository != nullptr)
+        said = repository->excludesFile.match(inRepository, entry.kind);
+    if (said != IgnoreMatch::Ignore)
+        return Selection::Taken;
+    if (repository == nullptr || entry.kind == EntryKind::File)
+        return Selection::LeftOut;
+    return leftOutFolder(*repository, inRepository);
+}
+
+Selection fromMatch(IgnoreMatch said) {
+    return said == IgnoreMatch::Ignore ? Selection::LeftOut : Selection::Taken;
+}
+
+FolderFiles filesOnDisk(const std::string& folder) {
+    std::error_code error;
+    return {fs::is_regular_file(inFolder(folder, GIT_IGNORE_NAME), error),
+            fs::is_regular_file(inFolder(folder, ZEMLO_IGNORE_NAME), error),
+            fs::exists(inFolder(folder, GIT_FOLDER_NAME), error)};
+}
+
+} // namespace
+
+// The precedence of the sources, all in one place: the user's own patterns first, then the
+// .zemloignore files, nearest first, then git's rules. The first source that says
+// anything of the entry decides.
+Selection select(const SelectionRules& run, const FolderRules& folder, const RuleEntry& entry) {
+    if (entry.userPatterns && !run.userPatterns.empty()) {
+        const IgnoreMatch said =
+            run.userPatterns.match(entry.path.substr(entry.userStart), entry.kind);
+        if (said != IgnoreMatch::None)
+            return fromMatch(said);
+    }
+    if (run.ignoreFiles == IgnoreFiles::Skipped)
+        return Selection::Taken;
+    for (const FolderRules* rules = &folder; rules != nullptr; rules = rules->parent.get()) {
+        if (rules->zemloIgnore.empty())
+            continue;
+        const IgnoreMatch said =
+            rules->zemloIgnore.match(entry.path.substr(rules->pathStart), entry.kind);
+        if (said != IgnoreMatch::None)
+            return fromMatch(said);
+    }
+    return gitSelection(folder, entry);
+}
+
+std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRules> parent,
+                                                 std::string_view folder, std::string_view rulePath,
+                                                 FolderFiles files) {
+    if (!files.gitIgnore && !files.zemloIgnore && !files.repository)
+        return parent;
+    auto rules = std::make_shared<FolderRules>();
+    rules->pathStart = rulePath.empty() ? 0 : rulePath.size() + 1;
+    if (parent != nullptr) {
+        rules->repository = parent->repository;
+        rules->repositoryStart = parent->repositoryStart;
+    }
+    rules->parent = std::move(parent);
+    if (files.repository) {
+        if (std::optional<FoundRepository> found =
+                openRepositoryAt(folder.empty() ? std::string_view(".") : folder)) {
+            rules->repository = std::move(found->rules);
+            rules->repositoryStart = rules->pathStart;
+            rules->repositoryTop = true;
+        }
+    }
+    if (files.gitIgnore) {
+        if (const std::optional<std::string> text =
+                readIgnoreFile(inFolder(folder, GIT_IGNORE_NAME)))
+            rules->gitIgnore.addText(*text);
+    }
+    if (files.zemloIgnore) {
+        if (const std::optional<std::string> text =
+                readIgnoreFile(inFolder(folder, ZEMLO_IGNORE_NAME)))
+            rules->zemloIgnore.addText(*text);
+    }
+    return rules;
+}
+
+WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
+    auto top = std::make_shared<FolderRules>();
+    if (run.ignoreFiles == IgnoreFiles::Skipped)
+        return {std::move(top), {}, false};
+    const std::string where = folder.empty() ? std::string(".") : std::string(folder);
+    std::error_code error;
+    const fs::path resolved = fs::canonical(where, error);
+    const std::optional<FoundRepository> found = error ? std::nullopt : findRepository(where);
+    const fs::path below = found ? resolved.lexically_relative(found->workTree) : fs::path();
+    const bool inWorkTree =
+        found && !below.empty() && *below.begin() != ".." && *below.begin() != GIT_FOLDER_NAME;
+    if (!inWorkTree) {
+        FolderFiles files = filesOnDisk(where);
+        files.repository = false; // no repository could be read there
+        return {rulesOfFolder(std::move(top), folder, "", files), {}, false};
+    }
+    top->repository = found->rules;
+    top->repositoryTop = true;
+    const std::string& workTree = found->workTree;
+    FolderFiles topFiles = filesOnDisk(workTree);
+    topFiles.repository = false; // already read
+    std::shared_ptr<const FolderRules> rules =
+        rulesOfFolder(std::move(top), workTree, "", topFiles);
+    WalkStart start{std::move(rules), {}, false};
+    for (const fs::path& component : below) {
+        if (component == ".")
+            continue;
+        std::string next = joinedRulePath(start.rulePath, component.string());
+        const RuleEntry entry{next, 0, EntryKind::Folder, start.trackedOnly, false};
+        start.trackedOnly = gitSelection(*start.rules, entry) != Selection::Taken;
+        const std::string onDisk = workTree + "/" + next;
+        FolderFiles files = filesOnDisk(onDisk);
+        files.repository = false; // the nearest repository is the one found
+        start.rules = rulesOfFolder(std::move(start.rules), onDisk, next, files);
+        start.rulePath = std::move(next);
+    }
+    return start;
+}
+
+std::optional<std::string> readIgnoreFile(const std::string& name) {
+    std::optional<InputFile> input = InputFile::open(name);
+    if (!input)
+        return std::nullopt;
+    std::string text;
+    for (;;) {
+        const std::size_t size = text.size();
+        text.resize(size + READ_BLOCK_SIZE);
+        const std::size_t read = input->read(text.data() + size, READ_BLOCK_SIZE);
+        text.resize(size + read);
+        if (read == 0)
+            return text;
+    }
+}
+
+} // namespace zemlo

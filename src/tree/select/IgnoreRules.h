@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tree/select/GitRepository.h"
+#include "tree/select/IgnoreList.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zemlo {
+
+enum class IgnoreFiles { Read, Skipped };
+
+// The rules a run selects files by, besides their suffixes.
+struct SelectionRules {
+    IgnoreList userPatterns; // --exclude and --exclude-from, below each PATH walked
+    IgnoreFiles ignoreFiles = IgnoreFiles::Read; // Skipped: --no-ignore
+};
+
+// The ignore files of one folder, compiled once as the walk enters it, pointing to those of
+// the folder above; a folder without ignore files of its own shares its parent's. Paths are
+// handed over relative to the top of the rules (a repository's work tree, or else the
+// PATH walked), and each source knows where its own paths begin in them.
+struct FolderRules {
+    std::shared_ptr<const FolderRules> parent;
+    std::size_t pathStart = 0; // where this folder's paths begin: after its path and "/"
+    IgnoreList zemloIgnore;    // .zemloignore
+    IgnoreList gitIgnore;      // .gitignore
+    std::shared_ptr<const RepositoryRules> repository; // none outside a work tree
+    std::size_t repositoryStart = 0;                   // where the repository's paths begin
+    bool repositoryTop = false; // the .gitignore files above belong to another repository
+};
+
+// How an entry is taken: walked or measured, left out, or (a folder that git's patterns
+// leave out but that holds tracked files) walked for its tracked files alone.
+enum class Selection { Taken, LeftOut, TrackedOnly };
+
+struct RuleEntry {
+    std::string_view path;     // relative to the top of the rules
+    std::size_t userStart = 0; // where the path below the PATH walked begins in it
+    EntryKind kind = EntryKind::File;
+    bool trackedOnly = false; // a folder above it was walked for its tracked files alone
+    bool userPatterns = true; // false for the folders above a PATH, which are not walked
+};
+
+// What the rules say of an entry of a folder whose rules are `folder`.
+Selection select(const SelectionRules& run, const FolderRules& folder, const RuleEntry& entry);
+
+// The ignore files of one folder: its path as the walk names it ("" for the current one),
+// the path relative to the top of the rules, and whether it holds each file.
+struct FolderFiles {
+    bool gitIgnore = false;
+    bool zemloIgnore = false;
+    bool repository = false; // a ".git" of its own
+};
+
+// The rules of a folder below parent, or parent's own when the folder adds none.
+std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRules> parent,
+                                                 std::string_view folder, std::string_view rulePath,
+                                                 FolderFiles files);
+
+// Where a walk of a PATH starts: the rules of the PATH's own folder, built from the top of
+// its repository down when it lies in one, the PATH's path relative to that top, and
+// whether git's patterns leave one of the folders above it out.
+struct WalkStart {
+    std::shared_ptr<const FolderRules> rules;
+    std::string rulePath;
+    bool trackedOnly = false;
+};
+
+WalkStart startWalk(const SelectionRules& run, std::string_view folder);
+
+// The whole text of an ignore file; none when it cannot be read.
+std::optional<std::string> readIgnoreFile(const std::string& name);
+
+} // namespace zemlo
