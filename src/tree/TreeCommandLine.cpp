@@ -210,7 +210,7 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     for (const std::string& pattern : arguments.excludes)
         selection.userPatterns.addLine(pattern);
     for (const std::string& name : arguments.excludeFiles) {
-        const std::optional<std::string> text = readIgnoreFile(name);
+        const std::optional<std::string> text = readWholeFile(name);
         if (!text)
             return "--exclude-from=" + name + ": " + reasonFor(system::lastError());
         selection.userPatterns.addText(*text);

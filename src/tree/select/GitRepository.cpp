@@ -2,7 +2,6 @@
 
 #include "tree/select/IgnoreRules.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -11,25 +10,51 @@
 #endif
 
 namespace zemlo {
+namespace {
 
-bool RepositoryRules::isTracked(std::string_view path) const {
-    return std::binary_search(tracked.begin(), tracked.end(), path, std::less<>());
+namespace fs = std::filesystem;
+
+constexpr std::string_view GIT_FOLDER_NAME = ".git";
+constexpr std::string_view GIT_FILE_START = "gitdir: ";      // a ".git" file that names the folder
+constexpr std::string_view COMMON_FOLDER_FILE = "commondir"; // a linked work tree's
+constexpr std::string_view INDEX_NAME = "index";
+constexpr std::string_view INFO_EXCLUDE = "info/exclude";
+
+std::string_view firstLine(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    if (text.ends_with('\r'))
+        text.remove_suffix(1);
+    return text;
 }
 
-bool RepositoryRules::holdsTracked(std::string_view folder) const {
-    if (folder.empty())
-        return !tracked.empty();
-    std::string prefix(folder);
-    prefix += '/';
-    const auto first = std::lower_bound(tracked.begin(), tracked.end(), prefix);
-    return first != tracked.end() && first->starts_with(prefix);
+// A path that a file of git's holds, relative to the folder the file is in.
+fs::path namedFrom(const fs::path& folder, std::string_view named) {
+    const fs::path path(named);
+    return path.is_absolute() ? path : folder / path;
+}
+
+// The repository's own folder: ".git" itself, or the one a ".git" file names.
+std::optional<fs::path> gitFolderOf(const fs::path& workTree) {
+    const fs::path dotGit = workTree / GIT_FOLDER_NAME;
+    std::error_code error;
+    if (fs::is_directory(dotGit, error))
+        return dotGit;
+    const std::optional<std::string> text = readWholeFile(dotGit.string());
+    if (!text || !text->starts_with(GIT_FILE_START))
+        return std::nullopt;
+    return namedFrom(workTree, firstLine(*text).substr(GIT_FILE_START.size()));
+}
+
+// Where the files that linked work trees share live: the repository's info/exclude.
+fs::path commonFolderOf(const fs::path& gitFolder) {
+    const std::optional<std::string> text =
+        readWholeFile((gitFolder / COMMON_FOLDER_FILE).string());
+    return text ? namedFrom(gitFolder, firstLine(*text)) : gitFolder;
 }
 
 #if ZEMLO_WITH_GIT
-namespace {
 
 constexpr const char* EXCLUDES_FILE_KEY = "core.excludesFile";
-constexpr std::string_view INFO_EXCLUDE = "info/exclude";
 constexpr std::string_view DEFAULT_EXCLUDES_FILE = "/ignore"; // in git's own config folder
 constexpr char SEARCH_PATH_SEPARATOR = ':';
 
@@ -40,14 +65,6 @@ void initialiseGit() {
     static_cast<void>(initialised);
 }
 
-struct Repository {
-    git_repository* handle = nullptr;
-    Repository() = default;
-    Repository(const Repository&) = delete;
-    Repository& operator=(const Repository&) = delete;
-    ~Repository() { git_repository_free(handle); }
-};
-
 struct Buffer {
     git_buf buffer = GIT_BUF_INIT;
     Buffer() = default;
@@ -56,24 +73,6 @@ struct Buffer {
     ~Buffer() { git_buf_dispose(&buffer); }
     std::string_view text() const { return {buffer.ptr, buffer.size}; }
 };
-
-std::vector<std::string> trackedPaths(git_repository* repository) {
-    std::vector<std::string> paths;
-    git_index* index = nullptr;
-    if (git_repository_index(&index, repository) != 0)
-        return paths; // deliberately none: an unreadable index tracks nothing we can see
-    const std::size_t count = git_index_entrycount(index);
-    paths.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (const git_index_entry* entry = git_index_get_byindex(index, i))
-            paths.emplace_back(entry->path);
-    }
-    git_index_free(index);
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end()); // conflicts: 3 stages
-    paths.shrink_to_fit();
-    return paths;
-}
 
 // core.excludesFile where the configuration names one, else the file "ignore" in git's
 // folder of the user's configuration ($XDG_CONFIG_HOME/git, or ~/.config/git).
@@ -96,55 +95,79 @@ std::string excludesFileName(git_repository* repository) {
     return std::string(first) + std::string(DEFAULT_EXCLUDES_FILE);
 }
 
-std::optional<FoundRepository> found(git_repository* repository) {
-    const char* workTree = git_repository_workdir(repository);
-    if (workTree == nullptr)
-        return std::nullopt; // bare: no files to walk
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(workTree, error);
-    if (error)
-        return std::nullopt;
-    auto rules = std::make_shared<RepositoryRules>();
-    rules->tracked = trackedPaths(repository);
-    const std::string commonFolder = git_repository_commondir(repository);
-    if (const std::optional<std::string> text =
-            readIgnoreFile(commonFolder + std::string(INFO_EXCLUDE)))
-        rules->infoExclude.addText(*text);
-    if (const std::string name = excludesFileName(repository); !name.empty()) {
-        if (const std::optional<std::string> text = readIgnoreFile(name))
-            rules->excludesFile.addText(*text);
-    }
-    return FoundRepository{resolved.string(), std::move(rules)};
-}
-
-std::optional<FoundRepository> opened(std::string_view path, unsigned int flags) {
+IgnoreList readExcludesFile(const std::string& gitFolder) {
+    IgnoreList patterns;
     initialiseGit();
-    Repository repository;
-    if (git_repository_open_ext(&repository.handle, std::string(path).c_str(), flags, nullptr) != 0)
-        return std::nullopt;
-    return found(repository.handle);
+    git_repository* repository = nullptr;
+    if (git_repository_open(&repository, gitFolder.c_str()) != 0)
+        return patterns; // deliberately none: a configuration git cannot read names nothing
+    const std::string name = excludesFileName(repository);
+    git_repository_free(repository);
+    if (!name.empty()) {
+        if (const std::optional<std::string> text = readWholeFile(name))
+            patterns.addText(*text);
+    }
+    return patterns;
 }
 
-} // namespace
-
-std::optional<FoundRepository> findRepository(std::string_view path) {
-    return opened(path, 0);
-}
-
-std::optional<FoundRepository> openRepositoryAt(std::string_view folder) {
-    return opened(folder, GIT_REPOSITORY_OPEN_NO_SEARCH);
+std::shared_future<IgnoreList> excludesFileOf(const fs::path& gitFolder) {
+    std::string folder = gitFolder.string();
+    try {
+        return std::async(std::launch::async, readExcludesFile, std::move(folder)).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: read when first needed.
+        return std::async(std::launch::deferred, readExcludesFile, std::move(folder)).share();
+    }
 }
 
 #else
 
-std::optional<FoundRepository> findRepository(std::string_view) {
-    return std::nullopt;
-}
-
-std::optional<FoundRepository> openRepositoryAt(std::string_view) {
-    return std::nullopt;
+// Without git's library there is no configuration to read: core.excludesFile is not known.
+std::shared_future<IgnoreList> excludesFileOf(const fs::path&) {
+    std::promise<IgnoreList> none;
+    none.set_value(IgnoreList{});
+    return none.get_future().share();
 }
 
 #endif
+
+} // namespace
+
+std::optional<FoundRepository> openRepositoryAt(std::string_view folder) {
+    std::error_code error;
+    const fs::path workTree = fs::canonical(fs::path(folder), error);
+    if (error)
+        return std::nullopt;
+    const std::optional<fs::path> gitFolder = gitFolderOf(workTree);
+    if (!gitFolder)
+        return std::nullopt;
+    auto rules = std::make_shared<RepositoryRules>();
+    rules->excludesFile = excludesFileOf(*gitFolder);
+    if (const std::optional<std::string> index =
+            readWholeFile((*gitFolder / INDEX_NAME).string())) {
+        if (std::optional<TrackedPaths> tracked = readGitIndex(*index))
+            rules->tracked = std::move(*tracked);
+    }
+    if (const std::optional<std::string> text =
+            readWholeFile((commonFolderOf(*gitFolder) / INFO_EXCLUDE).string()))
+        rules->infoExclude.addText(*text);
+    return FoundRepository{workTree.string(), std::move(rules)};
+}
+
+std::optional<FoundRepository> findRepository(std::string_view path) {
+    std::error_code error;
+    fs::path folder = fs::canonical(fs::path(path), error);
+    if (error)
+        return std::nullopt;
+    if (!fs::is_directory(folder, error))
+        folder = folder.parent_path();
+    for (;;) {
+        if (fs::exists(folder / GIT_FOLDER_NAME, error))
+            return openRepositoryAt(folder.string());
+        if (!folder.has_relative_path())
+            return std::nullopt;
+        folder = folder.parent_path();
+    }
+}
 
 } // namespace zemlo

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
 constexpr std::string_view GLOB_SPECIALS = "*?[\\";
+constexpr std::string_view GLOB_END_SPECIALS = "*?]\\"; // a class ends with "]"
 
 bool hasGlobSpecials(std::string_view text) {
     return text.find_first_of(GLOB_SPECIALS) != std::string_view::npos;
@@ -38,6 +39,8 @@ bool patternMatches(const IgnorePattern& pattern, std::string_view name) {
     case IgnorePattern::Form::Suffix:
         return name.ends_with(std::string_view(pattern.glob).substr(1));
     case IgnorePattern::Form::Glob:
+        if (!name.starts_with(pattern.literalStart) || !name.ends_with(pattern.literalEnd))
+            return false;
         return globMatches(pattern.glob, name,
                            pattern.matchesBaseName ? GlobSlashes::Plain : GlobSlashes::Separate);
     }
@@ -71,6 +74,11 @@ bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
         pattern.form = IgnorePattern::Form::Literal;
     else if (line.starts_with('*') && !hasGlobSpecials(line.substr(1)))
         pattern.form = IgnorePattern::Form::Suffix;
+    if (pattern.form != IgnorePattern::Form::Glob)
+        return true;
+    pattern.literalStart = line.substr(0, line.find_first_of(GLOB_SPECIALS));
+    if (line.find("**") == std::string_view::npos)
+        pattern.literalEnd = line.substr(line.find_last_of(GLOB_END_SPECIALS) + 1);
     return true;
 }
 

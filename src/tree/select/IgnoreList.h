@@ -23,6 +23,11 @@ struct IgnorePattern {
     bool negated = false;         // "!": keeps what an earlier pattern left out
     bool foldersOnly = false;     // a trailing "/"
     bool matchesBaseName = false; // no "/" but a trailing one: tried on the last component
+    // What every name a glob matches begins and ends with, so that most names are turned
+    // away without the glob: the bytes before its first special one, and those after its
+    // last (none when it holds "**", which may stand for nothing, slash and all).
+    std::string literalStart;
+    std::string literalEnd;
 };
 
 // The patterns of one source (an ignore file, or the user's own), which speak of paths

@@ -72,7 +72,7 @@ Selection gitSelection(const FolderRules& folder, const RuleEntry& entry) {
     if (said == IgnoreMatch::None && repository != nullptr)
         said = repository->infoExclude.match(inRepository, entry.kind);
     if (said == IgnoreMatch::None && repository != nullptr)
-        said = repository->excludesFile.match(inRepository, entry.kind);
+        said = repository->excludesFile.get().match(inRepository, entry.kind);
     if (said != IgnoreMatch::Ignore)
         return Selection::Taken;
     if (repository == nullptr || entry.kind == EntryKind::File)
@@ -138,12 +138,12 @@ std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRul
     }
     if (files.gitIgnore) {
         if (const std::optional<std::string> text =
-                readIgnoreFile(inFolder(folder, GIT_IGNORE_NAME)))
+                readWholeFile(inFolder(folder, GIT_IGNORE_NAME)))
             rules->gitIgnore.addText(*text);
     }
     if (files.zemloIgnore) {
         if (const std::optional<std::string> text =
-                readIgnoreFile(inFolder(folder, ZEMLO_IGNORE_NAME)))
+                readWholeFile(inFolder(folder, ZEMLO_IGNORE_NAME)))
             rules->zemloIgnore.addText(*text);
     }
     return rules;
@@ -188,7 +188,7 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     return start;
 }
 
-std::optional<std::string> readIgnoreFile(const std::string& name) {
+std::optional<std::string> readWholeFile(const std::string& name) {
     std::optional<InputFile> input = InputFile::open(name);
     if (!input)
         return std::nullopt;

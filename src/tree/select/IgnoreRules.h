@@ -71,7 +71,7 @@ struct WalkStart {
 
 WalkStart startWalk(const SelectionRules& run, std::string_view folder);
 
-// The whole text of an ignore file; none when it cannot be read.
-std::optional<std::string> readIgnoreFile(const std::string& name);
+// The whole text of a file, such as an ignore file; none when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& name);
 
 } // namespace zemlo

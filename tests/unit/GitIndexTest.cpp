@@ -1,0 +1,59 @@
+#include "tree/select/GitIndex.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zemlo {
+namespace {
+
+using namespace std::string_literals;
+
+// An index of version 2 whose entries hold the paths given, NUL-padded to eight bytes.
+std::string indexOf(const std::vector<std::string>& paths) {
+    std::string bytes = "DIRC\0\0\0\2"s;
+    bytes += std::string(3, '\0') + static_cast<char>(paths.size());
+    for (const std::string& path : paths) {
+        std::string entry(60, '\0');
+        entry += '\0';
+        entry += static_cast<char>(path.size());
+        entry += path;
+        entry.append(8 - entry.size() % 8, '\0');
+        bytes += entry;
+    }
+    return bytes + std::string(20, '\0'); // the checksum, which is not read
+}
+
+TEST(GitIndex, PathsInByteOrderOnceEach) {
+    const std::optional<TrackedPaths> paths =
+        readGitIndex(indexOf({"b/z.c", "a.c", "b/a.c", "b/a.c", "abcdefg"}));
+    ASSERT_TRUE(paths.has_value());
+    ASSERT_EQ(paths->size(), 4U);
+    EXPECT_EQ((*paths)[0], "a.c");
+    EXPECT_EQ((*paths)[1], "abcdefg");
+    EXPECT_EQ((*paths)[3], "b/z.c");
+    EXPECT_TRUE(paths->contains("b/a.c"));
+    EXPECT_FALSE(paths->contains("b"));
+    EXPECT_TRUE(paths->holdsAnyBelow("b"));
+    EXPECT_FALSE(paths->holdsAnyBelow("a"));
+    EXPECT_TRUE(paths->holdsAnyBelow(""));
+}
+
+TEST(GitIndex, WhatIsNoIndexIsRefused) {
+    const std::string whole = indexOf({"a.c", "b.c"});
+    const std::vector<std::string> refused = {
+        "",
+        "DIRC",
+        "DIRX" + whole.substr(4),
+        whole.substr(0, 4) + "\0\0\0\5"s + whole.substr(8), // version 5
+        whole.substr(0, 40),                                // cut in the fixed fields
+        whole.substr(0, 12 + 62 + 2),                       // cut in a path
+    };
+    for (const std::string& bytes : refused) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_FALSE(readGitIndex(bytes).has_value());
+    }
+}
+
+} // namespace
+} // namespace zemlo
