@@ -51,7 +51,7 @@ Version folderVersion(const std::string& folder, const TreeMeasureSettings& meas
     Version version;
     const std::string named = entryPath(folder, "");
     FolderFiles found(named, version, notes);
-    const WalkSettings walking{measuring.suffixes, measuring.hidden};
+    const WalkSettings walking{measuring.suffixes, measuring.hidden, measuring.selection};
     if (measuring.paths.empty())
         walkPath(folder, walking, found);
     for (const std::string& path : measuring.paths)
