@@ -29,7 +29,8 @@ const std::string_view TREE_HELP =
     "Measuring and reports:\n"
     "  -j, --jobs=N             measure on N threads (default: the processors at hand,\n"
     "                           16 at the most)\n"
-    "      --format=FORMAT      text (default), csv or json\n"
+    "      --format=FORMAT      text (default), csv, json or html (a page with a map)\n"
+    "  -o, --output=FILE        write the report to FILE instead of standard output\n"
     "      --by-file            list every file in the text table too\n"
     "  -p, --price[=RATE]       show the price at RATE cents per program line, 1 to 999\n"
     "                           (default 10; 101b binary, 17q octal, 3E7h hexadecimal)\n"
@@ -73,6 +74,7 @@ constexpr std::string_view END_OF_OPTIONS = "--";
 constexpr std::string_view HISTORY = "--history";
 constexpr std::string_view HISTORY_OF_HEAD = "--history=HEAD";
 constexpr std::string_view NO_GIT = ": not available in this build, which has no libgit2";
+constexpr std::string_view LONG_OUTPUT = "--output";
 
 std::optional<ReportFormat> formatNamed(std::string_view name) {
     if (name == "text")
@@ -81,7 +83,22 @@ std::optional<ReportFormat> formatNamed(std::string_view name) {
         return ReportFormat::Csv;
     if (name == "json")
         return ReportFormat::Json;
+    if (name == "html")
+        return ReportFormat::Html;
     return std::nullopt;
+}
+
+// What the page calls the measured tree: the paths as given, or the list they came from.
+std::string treeName(const TreeArguments& arguments) {
+    if (!arguments.filesFrom.empty())
+        return arguments.filesFrom == "-" ? "files from standard input"
+                                          : "files from " + arguments.filesFrom;
+    if (arguments.paths.empty())
+        return ".";
+    std::string name;
+    for (const std::string& path : arguments.paths)
+        name += (name.empty() ? "" : " ") + path;
+    return name;
 }
 
 } // namespace
@@ -101,6 +118,7 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_flag("-0,--null", arguments.nullSeparated);
     app->add_option("-j,--jobs", arguments.jobs)->check(CLI::Range(std::size_t{1}, MOST_JOBS));
     app->add_option("--format", arguments.format);
+    app->add_option("-o,--output", arguments.output)->allow_extra_args(false);
     app->add_flag("--by-file", arguments.byFile);
     app->add_option("--price", arguments.price);
     app->add_flag("--log", arguments.log);
@@ -181,6 +199,16 @@ std::variant<GitSettings, std::string> checkGitArguments(const TreeArguments& ar
 
 } // namespace
 
+std::vector<std::string> withEmptyOutputNameKept(std::vector<std::string> words) {
+    for (auto word = words.begin(); word != words.end() && *word != END_OF_OPTIONS; ++word) {
+        if (*word == std::string(LONG_OUTPUT) + "=") {
+            *word = LONG_OUTPUT;
+            word = words.insert(word + 1, "");
+        }
+    }
+    return words;
+}
+
 std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& arguments,
                                                       std::size_t processors) {
     TreeCommand command;
@@ -195,11 +223,16 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     }
     const std::optional<ReportFormat> format = formatNamed(arguments.format);
     if (!format)
-        return "--format " + arguments.format + ": the format must be text, csv or json";
+        return "--format " + arguments.format + ": the format must be text, csv, json or html";
+    if (*format == ReportFormat::Html && command.git.mode != GitMode::None &&
+        command.git.mode != GitMode::Revision)
+        return std::string("--format html: a map of one tree, not yet of --diff or --history");
     if (arguments.nullSeparated && arguments.filesFrom.empty())
         return std::string("--null: only with --files-from");
     if (!arguments.filesFrom.empty() && !arguments.paths.empty())
         return std::string("--files-from: no PATH can be named besides it");
+    if (arguments.output && arguments.output->empty())
+        return std::string("--output: the file needs a name");
     if (arguments.price) {
         const std::optional<std::int32_t> rate = readRate(*arguments.price);
         if (!rate)
@@ -218,6 +251,8 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     selection.ignoreFiles = arguments.noIgnore ? IgnoreFiles::Skipped : IgnoreFiles::Read;
     command.report.format = *format;
     command.report.byFile = arguments.byFile;
+    command.report.treeName = treeName(arguments);
+    command.outputPath = arguments.output.value_or("");
     measuring.paths = arguments.paths;
     if (!arguments.filesFrom.empty())
         measuring.fileList = FileList{arguments.filesFrom, arguments.nullSeparated ? '\0' : '\n'};

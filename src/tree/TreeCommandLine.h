@@ -25,6 +25,7 @@ struct TreeArguments {
     bool nullSeparated = false;
     std::size_t jobs = 0; // 0: the processors the run may use
     std::string format = "text";
+    std::optional<std::string> output{}; // the FILE of --output
     bool byFile = false;
     std::optional<std::string> price{}; // the RATE text, empty for the default rate
     bool log = false;
@@ -45,6 +46,7 @@ struct TreeCommand {
     TreeMeasureSettings measuring;
     ReportSettings report;
     GitSettings git;
+    std::string outputPath{}; // the report goes here; empty: to standard output
 };
 
 // The parser, which fills in arguments as it parses. Its parse errors are exceptions, the
@@ -56,6 +58,10 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments);
 // is a path. The parser cannot tell those apart, so they are rewritten for it, up to "--".
 // "--history" alone, likewise, becomes the history of HEAD.
 std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words);
+
+// "--output=" names an empty file, which is refused; the parser would take the next word
+// for the name instead, and the report could overwrite a source. It is split in two for it.
+std::vector<std::string> withEmptyOutputNameKept(std::vector<std::string> words);
 
 // The checked settings, or the reason for a usage error.
 std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& arguments,

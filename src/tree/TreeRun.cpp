@@ -1,5 +1,6 @@
 #include "tree/TreeRun.h"
 
+#include "platform/Clock.h"
 #include "platform/System.h"
 #include "tree/measure/ProgressLine.h"
 #include "tree/report/ReportOutput.h"
@@ -7,6 +8,7 @@
 #include "tree/git/GitRun.h"
 #endif
 
+#include <functional>
 #include <string>
 
 namespace zemlo {
@@ -45,6 +47,28 @@ void writeError(std::string_view subject, std::string_view reason) {
     static_cast<void>(system::writeAll(system::STANDARD_ERROR, line));
 }
 
+std::string reasonOf(const std::error_code& failure) {
+    return failure.default_error_condition().message();
+}
+
+int measureAndReport(const TreeCommand& command, const ReportDestination& destination) {
+#if ZEMLO_WITH_GIT
+    if (command.git.mode != GitMode::None)
+        return runGit(command, destination);
+#endif
+    TreeProgress progress;
+    ProgressLine progressLine(progress);
+    const TreeOutcome outcome = measureTree(command.measuring, progress);
+    progressLine.stop();
+
+    for (const Problem& problem : outcome.problems)
+        writeError(shownPath(problem.path), problem.reason);
+    const int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
+    return writeTreeReport(
+        destination, [&](TextSink& out) { writeReport(outcome.report, command.report, out); },
+        status);
+}
+
 } // namespace
 
 void writeTreeError(std::string_view subject, std::string_view reason) {
@@ -60,28 +84,34 @@ int reportUsageError(std::string_view reason) {
     return EXIT_TREE_USAGE;
 }
 
-int runTree(const TreeCommand& command) {
-#if ZEMLO_WITH_GIT
-    if (command.git.mode != GitMode::None)
-        return runGit(command);
-#endif
-    TreeProgress progress;
-    ProgressLine progressLine(progress);
-    const TreeOutcome outcome = measureTree(command.measuring, progress);
-    progressLine.stop();
+int runTree(const TreeCommand& given) {
+    TreeCommand command = given;
+    command.report.measuredAt = system::currentTime(); // the date on a page
+    if (command.outputPath.empty())
+        return measureAndReport(command, {system::STANDARD_OUTPUT, STANDARD_OUTPUT_NAME});
+    // The report's file is made first, so that a name that cannot be written costs no
+    // measuring.
+    const int outputFile = system::openForWriting(command.outputPath);
+    if (outputFile == system::NO_FILE) {
+        writeError(shownPath(command.outputPath), reasonOf(system::lastError()));
+        return EXIT_TREE_PROBLEMS;
+    }
+    const std::string outputName = shownPath(command.outputPath);
+    const int status = measureAndReport(command, {outputFile, outputName});
+    system::closeFile(outputFile);
+    return status;
+}
 
-    for (const Problem& problem : outcome.problems)
-        writeError(shownPath(problem.path), problem.reason);
-    int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
-
-    // A reader that went away, as `head` does, has all it wanted: that is no failure.
-    ReportOutput output(system::STANDARD_OUTPUT);
-    writeReport(outcome.report, command.report, output);
+int writeTreeReport(const ReportDestination& destination,
+                    const std::function<void(TextSink&)>& writeOut, int status) {
+    ReportOutput output(destination.file);
+    writeOut(output);
     output.flush();
+    // A reader that went away, as `head` does, has all it wanted: that is no failure.
     if (const std::error_code failure = output.failure();
         failure && !system::isClosedPipe(failure)) {
-        writeError(STANDARD_OUTPUT_NAME, failure.default_error_condition().message());
-        status = EXIT_TREE_PROBLEMS;
+        writeError(destination.name, reasonOf(failure));
+        return EXIT_TREE_PROBLEMS;
     }
     return status;
 }

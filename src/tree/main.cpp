@@ -25,8 +25,8 @@ int parseAndRun(int argc, char** argv) {
     using namespace zemlo;
     TreeArguments arguments;
     const std::unique_ptr<CLI::App> parser = describeArguments(arguments);
-    std::vector<std::string> words =
-        withPriceRatesAttached(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    std::vector<std::string> words = withEmptyOutputNameKept(
+        withPriceRatesAttached(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)));
     std::reverse(words.begin(), words.end()); // the order the parser takes them in
     try {
         parser->parse(words);

@@ -31,6 +31,12 @@ TEST(WithPriceRatesAttached, OnlyAnAttachedValueIsARate) {
     }
 }
 
+TEST(WithEmptyOutputNameKept, AnEmptyNameStaysTheOptionsValue) {
+    EXPECT_EQ(withEmptyOutputNameKept({"--output=", "a.c"}), (Words{"--output", "", "a.c"}));
+    EXPECT_EQ(withEmptyOutputNameKept({"--output=x", "-o", "y"}), (Words{"--output=x", "-o", "y"}));
+    EXPECT_EQ(withEmptyOutputNameKept({"--", "--output="}), (Words{"--", "--output="}));
+}
+
 std::string refusal(const TreeArguments& arguments) {
     const auto checked = checkArguments(arguments, 4);
     const auto* reason = std::get_if<std::string>(&checked);
@@ -44,11 +50,12 @@ TEST(CheckArguments, UsageErrorsNameTheOption) {
     };
     const std::vector<RefusedCase> cases = {
         {{.extensions = {"cc=c", "hpp"}}, "--ext hpp: expected SUFFIX=SYNTAX, such as cc=c"},
-        {{.format = "xml"}, "--format xml: the format must be text, csv or json"},
+        {{.format = "xml"}, "--format xml: the format must be text, csv, json or html"},
         {{.nullSeparated = true}, "--null: only with --files-from"},
         {{.paths = {"src"}, .filesFrom = "list"}, "--files-from: no PATH can be named besides it"},
         {{.price = "1000"}, "--price=1000: the rate must be 1 to 999 cents"},
         {{.price = "0"}, "--price=0: the rate must be 1 to 999 cents"},
+        {{.output = ""}, "--output: the file needs a name"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -81,6 +88,26 @@ TEST(CheckArguments, SettingsForTheRunAndTheReport) {
     EXPECT_FALSE(text.measuring.listFiles); // totals alone
     EXPECT_FALSE(text.measuring.measuring.priceInLog);
     EXPECT_EQ(text.measuring.measuring.rateCents, 10); // as zemlo's log has it without -p
+}
+
+TEST(CheckArguments, ThePageNamesTheTreeAsTheCommandLineDid) {
+    struct NameCase {
+        TreeArguments arguments;
+        std::string name;
+    };
+    const std::vector<NameCase> cases = {
+        {{}, "."},
+        {{.paths = {"src", "../lib"}}, "src ../lib"},
+        {{.filesFrom = "-"}, "files from standard input"},
+        {{.filesFrom = "list.txt", .format = "html", .output = "page.html"}, "files from list.txt"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto checked = checkArguments(c.arguments, 4);
+        ASSERT_TRUE(std::holds_alternative<TreeCommand>(checked));
+        EXPECT_EQ(std::get<TreeCommand>(checked).report.treeName, c.name);
+        EXPECT_EQ(std::get<TreeCommand>(checked).outputPath, c.arguments.output.value_or(""));
+    }
 }
 
 TEST(NameSplitter, NamesEndAtTheSeparatorAcrossBlocks) {

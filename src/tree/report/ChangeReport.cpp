@@ -103,6 +103,7 @@ void writeChangeReport(const ChangeReport& report, const ReportSettings& setting
         writeChangeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
+    case ReportFormat::Html: // refused by the command line until the page can draw it
         writeChangeJson(report, settings, out);
         return;
     }

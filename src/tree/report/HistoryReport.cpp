@@ -129,6 +129,7 @@ void writeHistoryReport(const HistoryReport& report, const ReportSettings& setti
         writeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
+    case ReportFormat::Html: // refused by the command line until the page can draw it
         writeJson(report, settings, out);
         return;
     }

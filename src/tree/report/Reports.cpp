@@ -21,6 +21,9 @@ void writeReport(const TreeReport& report, const ReportSettings& settings, TextS
     case ReportFormat::Json:
         writeJsonReport(report, settings, out);
         return;
+    case ReportFormat::Html:
+        writeHtmlReport(report, settings, out);
+        return;
     }
 }
 

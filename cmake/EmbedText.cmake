@@ -1,0 +1,28 @@
+# Writes a C++ source that holds text files as string constants, so that the tool carries
+# them: cmake -DOUTPUT=file.cpp -DHEADER=name.h -DNAMES="A|B" -DFILES="a.js|b.css" -P this.
+# Each file becomes a raw string literal; one holding the literal's own end is refused.
+set(delimiter "zemlo_embed")
+string(REPLACE "|" ";" NAMES "${NAMES}")
+string(REPLACE "|" ";" FILES "${FILES}")
+set(source "// Made by cmake/EmbedText.cmake from the files named below; not to be edited.\n\n")
+string(APPEND source "#include \"${HEADER}\"\n\nnamespace zemlo {\n")
+list(LENGTH NAMES count)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+    list(GET NAMES ${index} name)
+    list(GET FILES ${index} file)
+    file(READ "${file}" text)
+    string(FIND "${text}" ")${delimiter}\"" clash)
+    if(NOT clash EQUAL -1)
+        message(FATAL_ERROR "${file} holds the end of a raw string: )${delimiter}\"")
+    endif()
+    string(APPEND source "\n// ${file}\nconst std::string_view ${name} = R\"${delimiter}(${text})${delimiter}\";\n")
+endforeach()
+string(APPEND source "\n} // namespace zemlo\n")
+# Written only when it changed, so that nothing else is rebuilt for nothing.
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" before)
+endif()
+if(NOT "${before}" STREQUAL "${source}")
+    file(WRITE "${OUTPUT}" "${source}")
+endif()
