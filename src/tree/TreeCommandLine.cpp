@@ -123,7 +123,7 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_option("--price", arguments.price);
     app->add_flag("--log", arguments.log);
     app->add_option("--rev", arguments.revision)->allow_extra_args(false);
-    app->add_option("--diff", arguments.change)->expected(2);
+    app->add_option("--diff", arguments.change)->expected(2)->allow_extra_args(false);
     app->add_option("--history", arguments.history)->allow_extra_args(false);
     app->add_option("--cache", arguments.cacheFile);
     app->add_flag("--stats", arguments.stats);

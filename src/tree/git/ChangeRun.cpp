@@ -100,11 +100,17 @@ std::variant<Version, GitFailure> versionNamed(const std::string& name,
                                                                : " (and no git repository here)")};
 }
 
-// The bytes of one version's file, or why they cannot be had. A blob stays in its handle.
+// The bytes of one version's file: a blob stays where the library holds it.
 struct Bytes {
     BlobHandle blob;
-    std::string text;
-    std::string_view view;
+    std::string text; // a file's, read whole
+
+    std::string_view view() const {
+        if (!blob)
+            return text;
+        return {static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                static_cast<std::size_t>(git_blob_rawsize(blob.get()))};
+    }
 };
 
 std::optional<Bytes> bytesOf(const VersionFile& file, git_repository* repository,
@@ -117,8 +123,6 @@ std::optional<Bytes> bytesOf(const VersionFile& file, git_repository* repository
             return std::nullopt;
         }
         bytes.blob.reset(found);
-        bytes.view = {static_cast<const char*>(git_blob_rawcontent(found)),
-                      static_cast<std::size_t>(git_blob_rawsize(found))};
         return bytes;
     }
     std::optional<InputFile> input = InputFile::open(file.onDisk);
@@ -129,7 +133,6 @@ std::optional<Bytes> bytesOf(const VersionFile& file, git_repository* repository
     std::vector<char> block(READ_BLOCK);
     while (const std::size_t got = input->read(block.data(), block.size()))
         bytes.text.append(block.data(), got);
-    bytes.view = bytes.text;
     return bytes;
 }
 
@@ -172,15 +175,15 @@ Measured measurePair(const Pair& pair, git_repository* repository) {
         return measured;
     if (!before) {
         changed.change = FileChange::Added;
-        changed.lines = addedFile(measureBytes(after->view, any.mode));
+        changed.lines = addedFile(measureBytes(after->view(), any.mode));
     } else if (!after) {
         changed.change = FileChange::Removed;
-        changed.lines = removedFile(measureBytes(before->view, any.mode));
-    } else if (before->view == after->view) {
-        changed.lines = unchangedFile(measureBytes(before->view, any.mode));
+        changed.lines = removedFile(measureBytes(before->view(), any.mode));
+    } else if (before->view() == after->view()) {
+        changed.lines = unchangedFile(measureBytes(before->view(), any.mode));
     } else {
         std::optional<LineChange> lines =
-            lineChange(before->view, after->view, any.mode, measured.failure);
+            lineChange(before->view(), after->view(), any.mode, measured.failure);
         if (!lines)
             return measured;
         changed.change = FileChange::Modified;

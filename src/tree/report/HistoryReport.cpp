@@ -69,6 +69,16 @@ std::vector<std::string> cellsOf(const CommitTotals& commit, const ReportSetting
 void writeText(const HistoryReport& report, const ReportSettings& settings, TextSink& out) {
     std::vector<TableRow> rows;
     rows.push_back({columnNames(settings), ""});
+    // The commit and its date read from the left, as in git's own logs: all of them are as
+    // wide as the first.
+    if (!report.commits.empty()) {
+        for (std::size_t column = 0; column < 2; ++column) {
+            std::string& name = rows.front().cells[column];
+            const std::size_t width = column == 0 ? report.commits.front().commit.size()
+                                                  : report.commits.front().date.size();
+            name.append(width > name.size() ? width - name.size() : 0, ' ');
+        }
+    }
     for (const CommitTotals& commit : report.commits)
         rows.push_back({cellsOf(commit, settings), ""});
     writeTable(rows, out);

@@ -1,0 +1,109 @@
+// --rev: the files of a revision, read from git's objects, are measured as a checkout of
+// that revision is, and as zemlo measures each of them.
+
+#include "GitTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace zemlo::e2e {
+namespace {
+
+// Lines of both syntaxes that move the classifiers between their states, repeated.
+std::string largeC() {
+    return repeat("int x = 1; // note\n/* opens\ninside\ncloses */\n\nline with CR\r\n", 90000);
+}
+
+// Both syntaxes, a large file that zemlo reads on several threads, CR LF ends, a 0x1A byte,
+// a NUL byte, a line longer than 1023 bytes, hidden entries, a link, a suffix --ext maps,
+// and a file no suffix selects.
+const std::vector<File> FIRST = {
+    {"a.c", "// one\n\nint main() { return 0; }\n/* two */\n"},
+    {"sub/b.h", "int b;\r\n/* crlf\r\n*/\r\n"},
+    {"sub/deep/c.cpp", "x;\x1a after the end\n"},
+    {"boot.asm", "; start\n\nmov ax,1\n  comment ~\n  comment !\n~\n"},
+    {"nul.inc", std::string("mov\0ax\n; c\n", 11)},
+    {"long.c", std::string(3000, 'x') + "\n" + std::string(1023, '/') + "\n"},
+    {".hidden.c", "int h;\n"},
+    {".dot/in.asm", "nop\n"},
+    {"mapped.S", "; mapped\n"},
+    {"notes.txt", "not measured\n"},
+};
+
+const std::vector<File> SECOND = {
+    {"a.c", "/* opened above\n// one\n\nint main() { return 0; }\n/* two */\n"},
+    {"big.c", largeC()},
+    {"sub/new.asm", "comment |\ninside\n|\n"},
+};
+
+class RevisionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_GIT();
+        repository.commit(FIRST);
+        ASSERT_EQ(runTool({"ln", "-s", "a.c", "link.c"}, repository.path()).status, 0);
+        repository.commit(SECOND, {"boot.asm"});
+    }
+
+    const CaseFolder folder;
+    TestRepository repository{folder};
+};
+
+TEST_F(RevisionTest, EveryReportEqualsThatOfACheckout) {
+    struct Row {
+        std::string workDir; // in the repository and in the checkout alike
+        std::vector<std::string> args;
+    };
+    const std::vector<Row> rows = {
+        {"", {"--by-file"}},
+        {"", {"--format=csv", "-p25"}},
+        {"", {"--format=json", "--hidden", "--ext", "S=asm"}},
+        {"", {"--format=csv", "sub", "a.c", "./sub/deep"}},
+        {"sub", {"--format=csv"}},
+        {"sub", {"--format=csv", ".."}},
+        {"sub/deep", {"--by-file", "../../a.c", "-j", "1"}},
+    };
+    for (const std::string revision : {"HEAD~1", "HEAD"}) {
+        const std::string checkout = repository.checkout(revision, "at-" + revision);
+        for (const Row& row : rows) {
+            std::string args;
+            for (const std::string& arg : row.args)
+                args += arg + " ";
+            SCOPED_TRACE(revision + " in '" + row.workDir + "': " + args);
+            const RunResult expected = runTree(row.args, checkout + "/" + row.workDir);
+            std::vector<std::string> withRevision = row.args;
+            withRevision.insert(withRevision.begin(), "--rev=" + revision);
+            const RunResult read = runTree(withRevision, repository.path() + "/" + row.workDir);
+            EXPECT_EQ(read.status, 0);
+            EXPECT_EQ(read.err, "");
+            expectBytes("standard output", read.out, expected.out);
+        }
+    }
+}
+
+TEST_F(RevisionTest, EveryFileCountsAsZemloCountsItCheckedOut) {
+    for (const std::string revision : {"HEAD~1", "HEAD"}) {
+        const std::string checkout = repository.checkout(revision, "at-" + revision);
+        const Json report = treeJson({"--rev=" + revision, "--hidden"}, repository.path());
+        ASSERT_GE(report["files"].size(), 7U);
+        for (const Json& measured : report["files"]) {
+            const std::string path = measured["path"];
+            SCOPED_TRACE(revision + ": " + path);
+            const std::string option = measured["syntax"] == "asm" ? "-a" : "-c";
+            Json fields = measured;
+            fields.erase("path");
+            fields.erase("syntax");
+            EXPECT_EQ(fields, zemloCounts(runZemlo({option, "./" + path}, checkout)));
+        }
+    }
+}
+
+TEST_F(RevisionTest, NothingIsWrittenIntoTheRepository) {
+    const std::string before = repository.git({"status", "--porcelain", "--ignored"}).out;
+    const RunResult run = runTree({"--rev=HEAD~1", "--by-file"}, repository.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(repository.git({"status", "--porcelain", "--ignored"}).out, before);
+    EXPECT_EQ(repository.id("HEAD"), repository.id("main"));
+}
+
+} // namespace
+} // namespace zemlo::e2e
