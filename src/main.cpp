@@ -1,4 +1,5 @@
 #include "driver/Run.h"
+#include "platform/StopSignals.h"
 #include "platform/System.h"
 #include "platform/TextOutput.h"
 
@@ -22,6 +23,7 @@ constexpr int EXIT_OUT_OF_MEMORY = 1;
 int main(int argc, char** argv) {
     using namespace zemlo;
     system::prepareStandardStreams();
+    system::stopOnlyBetweenWrites();
     // In static storage: their buffers stay off the stack, which may be as small as 128 KiB,
     // and cost no allocation that could fail.
     static TextOutput output(system::STANDARD_OUTPUT,

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include "platform/StopSignals.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,7 +201,9 @@ std::size_t availableProcessors() {
     return processors > 0 ? processors : 1;
 }
 
-bool writeAll(int file, std::string_view bytes) {
+namespace {
+
+bool writeEverything(int file, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto written = write(file, bytes.data(), transferLength(bytes.size()));
         if (written < 0 && errno == EINTR)
@@ -211,7 +215,7 @@ bool writeAll(int file, std::string_view bytes) {
     return true;
 }
 
-bool writeAll(int file, std::string_view first, std::string_view second) {
+bool writeEverything(int file, std::string_view first, std::string_view second) {
 #if !defined(_WIN32)
     while (!first.empty() && !second.empty()) {
         const iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
@@ -230,7 +234,19 @@ bool writeAll(int file, std::string_view first, std::string_view second) {
         }
     }
 #endif
-    return writeAll(file, first) && writeAll(file, second);
+    return writeEverything(file, first) && writeEverything(file, second);
+}
+
+} // namespace
+
+bool writeAll(int file, std::string_view bytes) {
+    const WriteInFlight whole;
+    return writeEverything(file, bytes);
+}
+
+bool writeAll(int file, std::string_view first, std::string_view second) {
+    const WriteInFlight whole;
+    return writeEverything(file, first, second);
 }
 
 void closeFile(int file) {

@@ -67,7 +67,8 @@ bool sameFile(int first, int second);
 // can make fewer than the machine has; at least 1.
 std::size_t availableProcessors();
 
-// All of bytes, resuming after a signal or a short write; false when a write fails.
+// All of bytes, resuming after a signal or a short write; false when a write fails. A stop
+// signal that comes meanwhile waits for the end of the call (see StopSignals.h).
 bool writeAll(int file, std::string_view bytes);
 // All of first, then all of second, in one system call where the system has one for it.
 bool writeAll(int file, std::string_view first, std::string_view second);

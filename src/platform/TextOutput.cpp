@@ -9,10 +9,14 @@
 namespace zemlo {
 
 TextOutput::TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flushedFirst)
-    : fileDescriptor_(fileDescriptor), policy_(policy), flushedFirst_(flushedFirst) {}
+    : fileDescriptor_(fileDescriptor), policy_(policy), flushedFirst_(flushedFirst),
+      buffered_(flushedFirst != nullptr &&
+                        system::sameFile(fileDescriptor, flushedFirst->fileDescriptor_)
+                    ? flushedFirst
+                    : this) {}
 
 TextOutput::~TextOutput() {
-    flush();
+    flushAll();
 }
 
 FlushPolicy TextOutput::policyFor(int fileDescriptor) {
@@ -29,19 +33,20 @@ void TextOutput::writeTranslated(std::string_view text) {
 
 void TextOutput::putByPolicy(std::string_view text,
                              void (TextOutput::*putPiece)(std::string_view)) {
-    if (flushedFirst_ != nullptr)
+    TextOutput& target = *buffered_;
+    if (flushedFirst_ != nullptr && &target == this)
         flushedFirst_->flush();
     if (policy_ == FlushPolicy::WhenFull) {
-        (this->*putPiece)(text);
+        (target.*putPiece)(text);
         return;
     }
-    // EveryLine: each line goes out as soon as it ends.
+    // EveryLine: each line goes out as soon as it ends, with what the target held before.
     while (!text.empty()) {
         const std::size_t lineFeed = text.find('\n');
         const std::size_t length = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-        (this->*putPiece)(text.substr(0, length));
+        (target.*putPiece)(text.substr(0, length));
         if (lineFeed != std::string_view::npos)
-            flush();
+            target.flushAll();
         text.remove_prefix(length);
     }
 }
@@ -77,23 +82,36 @@ void TextOutput::put(std::string_view bytes) {
 }
 
 void TextOutput::flush() {
+    if (policy_ == FlushPolicy::EveryLine)
+        flushAll();
+    else
+        flushWholeLines();
+}
+
+void TextOutput::flushAll() {
     const std::size_t size = used_;
     used_ = 0;
     writeOut({buffer_, size});
 }
 
-// Writes the full buffer out up to its last line end and keeps the unfinished line after
-// it. The tool's lines are short; a buffer without a line end goes out whole.
-void TextOutput::makeRoom() {
+// Writes the buffer out up to its last line end and keeps the unfinished line after it.
+void TextOutput::flushWholeLines() {
     const std::size_t lastLineFeed = std::string_view(buffer_, used_).rfind('\n');
-    if (lastLineFeed == std::string_view::npos) {
-        flush();
+    if (lastLineFeed == std::string_view::npos)
         return;
-    }
     const std::size_t whole = lastLineFeed + 1;
     writeOut({buffer_, whole});
     std::memmove(buffer_, buffer_ + whole, used_ - whole);
     used_ -= whole;
+}
+
+// The full buffer goes out up to its last line end. The tool's lines are short; a buffer
+// without a line end goes out whole.
+void TextOutput::makeRoom() {
+    const std::size_t before = used_;
+    flushWholeLines();
+    if (used_ == before)
+        flushAll();
 }
 
 void TextOutput::writeOut(std::string_view bytes, std::string_view more) {

@@ -15,11 +15,14 @@ enum class FlushPolicy {
 
 // A text-mode output stream on an open file descriptor: every LF goes out as CR LF. A
 // stream can name another one that is flushed before anything is written to it, so that
-// standard output reaches the console ahead of whatever standard error says next. A block
-// that goes out because the buffer is full ends at a line end, so that a reader of a file
-// that a run writes, or of one that a killed run left, only ever sees whole lines. A write
-// that fails puts the stream into its error state: it then drops everything, silently,
-// because the tool reports no failure of its own output.
+// standard output reaches the console ahead of whatever standard error says next; when the
+// two are one file, the named one takes this one's text into its own buffer, so that the
+// order holds and each write ends at a line end. A block that goes out because the buffer
+// is full ends at a line end, and so does a flush of a stream in blocks, which keeps an
+// unfinished line until it ends, so that a reader of a file that a run writes, or of one
+// that a stopped run left, only ever sees whole lines. A write that fails puts the stream
+// into its error state: it then drops everything, silently, because the tool reports no
+// failure of its own output.
 //
 // The buffer is large: keep a TextOutput in static storage, not on a small stack.
 class TextOutput final : public TextSink {
@@ -31,6 +34,7 @@ public:
 
     void write(std::string_view text) override;
     void writeTranslated(std::string_view text) override;
+    // Whole lines; the unfinished line too where every line goes out at once.
     void flush() override;
 
     // Every line at once on a terminal, in blocks elsewhere.
@@ -42,6 +46,9 @@ private:
     void put(std::string_view bytes);
     void putTranslated(std::string_view text);
     void makeRoom();
+    // Everything held, an unfinished line too.
+    void flushAll();
+    void flushWholeLines();
     // bytes, then more, in one write where the system allows.
     void writeOut(std::string_view bytes, std::string_view more = {});
 
@@ -50,6 +57,7 @@ private:
     int fileDescriptor_;
     FlushPolicy policy_;
     TextOutput* flushedFirst_;
+    TextOutput* buffered_; // this stream, or flushedFirst_ when both are one file
     bool failed_ = false;
     std::size_t used_ = 0;
     char buffer_[CAPACITY];

@@ -1,3 +1,4 @@
+#include "platform/StopSignals.h"
 #include "platform/System.h"
 #include "tree/TreeCommandLine.h"
 #include "tree/TreeRun.h"
@@ -48,6 +49,7 @@ int parseAndRun(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     zemlo::system::prepareStandardStreams();
+    zemlo::system::stopOnlyBetweenWrites(); // before the workers start: they write logs
     try {
         return parseAndRun(argc, argv);
     } catch (const std::bad_alloc&) {

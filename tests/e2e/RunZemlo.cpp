@@ -173,13 +173,14 @@ StartedRun start(const Launch& launch, Wiring wiring) {
         closeIfOpen(err.readEnd);
     }
 
-    // The tool must survive a closed pipe by itself, so it starts with the default actions.
+    // The tool must survive a closed pipe by itself, so it starts with the default actions;
+    // so it does for the signals that stop it, which a shell may have left ignored.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);

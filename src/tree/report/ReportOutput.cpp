@@ -8,7 +8,8 @@ void ReportOutput::write(std::string_view text) {
     if (failure_)
         return;
     buffer_ += text;
-    if (buffer_.size() >= BLOCK_SIZE)
+    // A block ends where a write of whole lines (or rows) ends, never inside one.
+    if (buffer_.size() >= BLOCK_SIZE && text.ends_with('\n'))
         flush();
 }
 

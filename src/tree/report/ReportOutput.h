@@ -8,7 +8,9 @@
 
 namespace zemlo {
 
-// Standard output for a report: bytes as they are (no CR is added), in large blocks. The
+// Standard output for a report: bytes as they are (no CR is added), in large blocks, each of
+// them ending where a write that ends a line does: a report writes a line, or a row, whole,
+// so that a file that a stopped run left ends at the end of one. The
 // first failed write is kept and everything after it is dropped, so that the run can tell
 // a reader that went away (a closed pipe) from a failure worth saying (a full disk).
 class ReportOutput final : public TextSink {
