@@ -88,17 +88,28 @@ std::optional<ReportFormat> formatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// What the page calls the measured tree: the paths as given, or the list they came from.
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// What the page calls what was measured: the paths as given, or the list they came from;
+// for git's options the revision, the two sides or the range too.
 std::string treeName(const TreeArguments& arguments) {
+    const std::string paths = arguments.paths.empty() ? "." : joined(arguments.paths);
+    const std::string within = arguments.paths.empty() ? "" : " in " + paths;
+    if (arguments.revision)
+        return paths + " at " + *arguments.revision;
+    if (arguments.change.size() == 2)
+        return arguments.change[0] + " to " + arguments.change[1] + within;
+    if (arguments.history)
+        return "history of " + *arguments.history + within;
     if (!arguments.filesFrom.empty())
         return arguments.filesFrom == "-" ? "files from standard input"
                                           : "files from " + arguments.filesFrom;
-    if (arguments.paths.empty())
-        return ".";
-    std::string name;
-    for (const std::string& path : arguments.paths)
-        name += (name.empty() ? "" : " ") + path;
-    return name;
+    return paths;
 }
 
 } // namespace
@@ -224,9 +235,6 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     const std::optional<ReportFormat> format = formatNamed(arguments.format);
     if (!format)
         return "--format " + arguments.format + ": the format must be text, csv, json or html";
-    if (*format == ReportFormat::Html && command.git.mode != GitMode::None &&
-        command.git.mode != GitMode::Revision)
-        return std::string("--format html: a map of one tree, not yet of --diff or --history");
     if (arguments.nullSeparated && arguments.filesFrom.empty())
         return std::string("--null: only with --files-from");
     if (!arguments.filesFrom.empty() && !arguments.paths.empty())

@@ -99,7 +99,9 @@ RunResult runWithFixedDate(const CaseFolder& folder, std::vector<std::string> ar
 
 TEST(TreeOutput, ThePageHoldsTheJsonReportAndIsTheSameInItsFile) {
     CaseFolder folder;
-    folder.write("src/</script><b>&amp;.c", "// a\nint x;\n\n");
+    // Windows names hold no "<" or ">"; there the name shows the escaping of "&" and quotes.
+    folder.write(testingWindowsBuild() ? "src/&amp;'q'.c" : "src/</script><b>&amp;.c",
+                 "// a\nint x;\n\n");
     folder.write("src/boot.asm", "; start\nmov ax,1\n");
     const RunResult json = runWithFixedDate(folder, {"--format=json", "-p", "src"});
     const RunResult page = runWithFixedDate(folder, {"--format=html", "-p", "src"});

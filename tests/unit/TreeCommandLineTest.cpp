@@ -95,12 +95,21 @@ TEST(CheckArguments, ThePageNamesTheTreeAsTheCommandLineDid) {
         TreeArguments arguments;
         std::string name;
     };
-    const std::vector<NameCase> cases = {
+    std::vector<NameCase> cases = {
         {{}, "."},
         {{.paths = {"src", "../lib"}}, "src ../lib"},
         {{.filesFrom = "-"}, "files from standard input"},
         {{.filesFrom = "list.txt", .format = "html", .output = "page.html"}, "files from list.txt"},
     };
+    if (ZEMLO_WITH_GIT) {
+        cases.push_back({{.revision = "v1.0"}, ". at v1.0"});
+        cases.push_back({{.paths = {"src"}, .revision = "HEAD~3"}, "src at HEAD~3"});
+        cases.push_back({{.change = {"v1.0", "HEAD"}}, "v1.0 to HEAD"});
+        cases.push_back(
+            {{.paths = {"src", "lib"}, .change = {"old", "new"}}, "old to new in src lib"});
+        cases.push_back({{.history = "v1.0..main"}, "history of v1.0..main"});
+        cases.push_back({{.paths = {"src"}, .history = "HEAD"}, "history of HEAD in src"});
+    }
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto checked = checkArguments(c.arguments, 4);

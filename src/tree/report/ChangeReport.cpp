@@ -1,5 +1,7 @@
 #include "tree/report/ChangeReport.h"
 
+#include "tree/report/HtmlPage.h"
+
 namespace zemlo {
 namespace {
 
@@ -103,8 +105,10 @@ void writeChangeReport(const ChangeReport& report, const ReportSettings& setting
         writeChangeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
-    case ReportFormat::Html: // refused by the command line until the page can draw it
         writeChangeJson(report, settings, out);
+        return;
+    case ReportFormat::Html:
+        writeChangePage(report, settings, out);
         return;
     }
 }

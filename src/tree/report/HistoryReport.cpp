@@ -2,6 +2,7 @@
 
 #include "report/Summary.h"
 #include "tree/report/CsvField.h"
+#include "tree/report/HtmlPage.h"
 #include "tree/report/JsonCounts.h"
 #include "tree/report/TableText.h"
 
@@ -139,8 +140,10 @@ void writeHistoryReport(const HistoryReport& report, const ReportSettings& setti
         writeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
-    case ReportFormat::Html: // refused by the command line until the page can draw it
         writeJson(report, settings, out);
+        return;
+    case ReportFormat::Html:
+        writeHistoryPage(report, settings, out);
         return;
     }
 }

@@ -5,7 +5,9 @@
   'use strict';
   var SVG_NS = 'http://www.w3.org/2000/svg';
   var report = JSON.parse(document.getElementById('report-data').textContent);
-  var tree = zemlo.treeOf(report.files);
+  var change = document.body.getAttribute('data-page') === 'change';
+  var style = change ? zemlo.CHANGE_STYLE : zemlo.SHARE_STYLE;
+  var tree = zemlo.treeOf(change ? report.files.map(zemlo.changedFile) : report.files);
   var treeName = document.getElementById('tree-name').textContent;
   var mapBox = document.getElementById('map');
   var info = document.getElementById('info');
@@ -44,6 +46,10 @@
     ];
     if (report.rate !== undefined)
       lines[1] += ', price $' + Math.floor(report.rate * counts.program / 100);
+    if (change) {
+      lines[0] = counts.checked + ' lines in either version: ' + counts.added + ' added, ' +
+                 counts.removed + ' removed, ' + counts.kept + ' kept';
+    }
     return lines;
   }
 
@@ -71,17 +77,16 @@
     var shaped = leaf.data;
     var width = leaf.x1 - leaf.x0;
     var height = leaf.y1 - leaf.y0;
-    var share = zemlo.commentedShare(shaped.counts);
     svg.appendChild(element('rect', {
       x: leaf.x0, y: leaf.y0, width: width, height: height, class: shaped.kind,
-      fill: zemlo.shareColour(share), 'data-index': index, 'data-value': shaped.value,
+      fill: style.colour(shaped.counts), 'data-index': index, 'data-value': shaped.value,
       'data-files': shaped.counts.files, 'data-path': shaped.node.data.path,
     }));
     var label = fitted(shaped.kind === 'group' ? plural(shaped.counts.files, 'file')
                                                : shaped.node.data.name, width);
     if (label && height >= 14) {
       svg.appendChild(element('text', {
-        x: leaf.x0 + 3, y: leaf.y0 + 12, fill: zemlo.isDark(share) ? '#fff' : '#1d2430',
+        x: leaf.x0 + 3, y: leaf.y0 + 12, fill: style.isDark(shaped.counts) ? '#fff' : '#1d2430',
       }, label));
     }
   }
@@ -213,11 +218,18 @@
     state.measure = 'program';
     document.querySelector('input[name=measure][value=program]').checked = true;
   }
-  document.getElementById('legend-scale').style.background = zemlo.SHARE_GRADIENT;
+  document.getElementById('legend-scale').style.background = style.gradient;
+  document.getElementById('legend-label').textContent = style.label;
+  ['legend-low', 'legend-middle', 'legend-high'].forEach(function (id, index) {
+    document.getElementById(id).textContent = style.ends[index];
+  });
   document.documentElement.classList.add('scripted');
   state.view = zemlo.folderAt(tree, decodeURIComponent(location.hash.slice(1))) || tree;
   draw();
-  // The page's own mark that the map is drawn, which the benchmark reads.
-  performance.mark('drawn');
-  document.documentElement.setAttribute('data-drawn', String(Date.now()));
+  // The page's own mark that the map is drawn, which the benchmark reads; a change's page is
+  // drawn once its chart is too.
+  if (!change) {
+    performance.mark('drawn');
+    document.documentElement.setAttribute('data-drawn', String(Date.now()));
+  }
 })(window.zemlo = window.zemlo || {});

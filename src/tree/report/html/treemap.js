@@ -3,7 +3,10 @@
 // rectangles to draw, with the files too small to see drawn together.
 (function (zemlo) {
   'use strict';
-  var COUNTS = ['checked', 'commented', 'empty', 'program', 'none', 'messages'];
+  // The counts of each file that a folder sums; a change adds how many lines it added,
+  // removed and kept.
+  var COUNTS = ['checked', 'commented', 'empty', 'program', 'none', 'messages', 'added',
+                'removed', 'kept'];
   // A rectangle of fewer square pixels is too small to see or to point at: such files and
   // folders are drawn as one rectangle per folder, so that their lines stay in the sums.
   zemlo.SMALLEST_AREA = 30;
@@ -52,7 +55,7 @@
     tree.eachAfter(function (node) {
       var counts = zeroCounts();
       if (node.data.file) {
-        COUNTS.forEach(function (key) { counts[key] = node.data.file[key]; });
+        COUNTS.forEach(function (key) { counts[key] = node.data.file[key] || 0; });
         counts.files = 1;
       } else {
         (node.children || []).forEach(function (child) { addCounts(counts, child.counts); });
@@ -137,5 +140,40 @@
     return counts.checked > 0 ? counts.commented / counts.checked : 0;
   };
 
-  zemlo.isDark = function (share) { return share > 0.45; };
+  // What a rectangle's colour says, and its legend: the share of commented lines.
+  zemlo.SHARE_STYLE = {
+    label: 'commented lines, share of lines checked:', ends: ['0%', '50%', '100%'],
+    gradient: zemlo.SHARE_GRADIENT,
+    colour: function (counts) { return zemlo.shareColour(zemlo.commentedShare(counts)); },
+    isDark: function (counts) { return zemlo.commentedShare(counts) > 0.45; },
+  };
+
+  // For a change: the lines added less those removed, as a share of the lines in either
+  // version, from red (all removed) through grey (kept) to green (all added).
+  var CHANGE_COLOURS = ['#b2182b', '#ef8a62', '#e8e8e8', '#91cf60', '#1a9850'];
+  zemlo.netChange = function (counts) {
+    return counts.checked > 0 ? (counts.added - counts.removed) / counts.checked : 0;
+  };
+  zemlo.CHANGE_STYLE = {
+    label: 'lines added less lines removed, share of the lines of both versions:',
+    ends: ['all removed', 'kept', 'all added'],
+    gradient: 'linear-gradient(to right, ' + CHANGE_COLOURS.join(', ') + ')',
+    colour: function (counts) {
+      var position = (zemlo.netChange(counts) + 1) / 2 * (CHANGE_COLOURS.length - 1);
+      var index = Math.max(0, Math.min(CHANGE_COLOURS.length - 2, Math.floor(position)));
+      return mix(CHANGE_COLOURS[index], CHANGE_COLOURS[index + 1], position - index);
+    },
+    isDark: function (counts) { return Math.abs(zemlo.netChange(counts)) > 0.75; },
+  };
+
+  // A file of a change as the map draws it: its area the lines of either version (those
+  // after the change and those it removed), its colour what the change did to its lines.
+  zemlo.changedFile = function (file) {
+    var drawn = { path: file.path, added: file.added.checked, removed: file.removed.checked,
+                  kept: file.kept.checked };
+    ['checked', 'commented', 'empty', 'program', 'none', 'messages'].forEach(function (key) {
+      drawn[key] = file.after[key] + file.removed[key];
+    });
+    return drawn;
+  };
 })(window.zemlo = window.zemlo || {});
