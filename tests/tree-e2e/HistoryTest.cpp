@@ -27,6 +27,8 @@ protected:
         repository.commit({{"sub/s.asm", "nop\n; two\n"}});
         repository.git({"merge", "-q", "--no-ff", "-m", "merge", "side"});
         repository.commit({{"a.c", "int a;\n"}}, {"b.c"}); // a blob seen before comes back
+        // Rules that leave out a file of a tree that does not change.
+        repository.commit({{".zemloignore", "s.asm\n"}});
     }
 
     std::vector<std::string> firstParents(const std::string& range) const {
@@ -38,13 +40,16 @@ protected:
         return list;
     }
 
-    // The blobs of measured files in the commits, each once.
+    // The blobs of the files of the commits that some commit measures, each once.
     std::size_t distinctBlobs(const std::vector<std::string>& commits) const {
         std::set<std::string> blobs;
         for (const std::string& commit : commits) {
             std::istringstream tree(repository.git({"ls-tree", "-r", commit}).out);
-            for (std::string mode, type, id, path; tree >> mode >> type >> id >> path;)
-                blobs.insert(id + path.substr(path.rfind('.')));
+            for (std::string mode, type, id, path; tree >> mode >> type >> id >> path;) {
+                const std::string suffix = path.substr(path.rfind('.'));
+                if (suffix == ".c" || suffix == ".h" || suffix == ".asm")
+                    blobs.insert(id + suffix);
+            }
         }
         return blobs.size();
     }
@@ -63,6 +68,8 @@ TEST_F(HistoryTest, EachRowEqualsTheRevisionAtThatCommit) {
         {"", {}, "HEAD"},
         {"HEAD~2..main", {}, "HEAD~2..main"},
         {"HEAD~1", {"sub", "a.c"}, "HEAD~1"},
+        {"", {"--exclude=copy.h"}, "HEAD"},
+        {"", {"sub", "--no-ignore"}, "HEAD"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.range);

@@ -15,7 +15,7 @@ std::string largeC() {
 
 // Both syntaxes, a large file that zemlo reads on several threads, CR LF ends, a 0x1A byte,
 // a NUL byte, a line longer than 1023 bytes, hidden entries, a link, a suffix --ext maps,
-// and a file no suffix selects.
+// a file no suffix selects, and .zemloignore files that leave some out.
 const std::vector<File> FIRST = {
     {"a.c", "// one\n\nint main() { return 0; }\n/* two */\n"},
     {"sub/b.h", "int b;\r\n/* crlf\r\n*/\r\n"},
@@ -27,12 +27,16 @@ const std::vector<File> FIRST = {
     {".dot/in.asm", "nop\n"},
     {"mapped.S", "; mapped\n"},
     {"notes.txt", "not measured\n"},
+    {"sub/.zemloignore", "deep/\n!keep.c\n"},
+    {"sub/deep/keep.c", "int kept;\n"},
+    {"left/out.c", "int out;\n"},
 };
 
 const std::vector<File> SECOND = {
     {"a.c", "/* opened above\n// one\n\nint main() { return 0; }\n/* two */\n"},
     {"big.c", largeC()},
     {"sub/new.asm", "comment |\ninside\n|\n"},
+    {".zemloignore", "left/\n*.S\n"},
 };
 
 class RevisionTest : public ::testing::Test {
@@ -61,6 +65,9 @@ TEST_F(RevisionTest, EveryReportEqualsThatOfACheckout) {
         {"sub", {"--format=csv"}},
         {"sub", {"--format=csv", ".."}},
         {"sub/deep", {"--by-file", "../../a.c", "-j", "1"}},
+        {"", {"--format=csv", "--no-ignore", "--exclude=*.h"}},
+        {"", {"--format=csv", "--exclude=deep", "--exclude=a.c", "sub", "a.c"}},
+        {"sub", {"--format=csv", "--exclude=/new.asm", "--ext", "S=asm"}},
     };
     for (const std::string revision : {"HEAD~1", "HEAD"}) {
         const std::string checkout = repository.checkout(revision, "at-" + revision);

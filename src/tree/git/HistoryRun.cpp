@@ -1,5 +1,6 @@
 #include "tree/git/HistoryCommits.h"
 #include "tree/git/RunParts.h"
+#include "tree/git/TreeRules.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -13,22 +14,29 @@ void addTotals(TreeTotals& totals, const TreeTotals& more) {
 }
 
 // The totals of trees, each worked out once for all the commits that share it: a history's
-// cost is that of the trees and blobs that changed. A tree is known by its id and its path,
-// since what the selection takes may depend on where the tree stands.
+// cost is that of the trees and blobs that changed. A tree is known by its id, its path
+// and the rules above it, since what the selection takes may depend on all three.
 class TreeTotalsMemo {
 public:
     TreeTotalsMemo(git_repository* repository, const TreeSelection& selection,
                    const BlobCounts& counts, GitNotes& notes)
-        : repository_(repository), selection_(selection), counts_(counts), notes_(notes) {}
+        : repository_(repository), selection_(selection), rules_(repository, selection.rules),
+          counts_(counts), notes_(notes) {}
+
+    const TreeRules& rules() const { return rules_; }
 
     // Blobs met that the counts lack: each once, with the path it was first met at.
     std::vector<BlobKey> missing;
 
-    TreeTotals ofTree(const git_oid& id, const std::string& path) {
-        if (const auto known = memo_.find(keyOf(id, path)); known != memo_.end())
+    // The totals of the tree id at path, below the folder above, the files named from the
+    // PATH walked on, userStart in their tree paths.
+    TreeTotals ofTree(const TreeFolder& above, const git_oid& id, const std::string& path,
+                      std::size_t userStart) {
+        userStart_ = userStart;
+        if (const auto known = memo_.find(keyOf(id, path, above)); known != memo_.end())
             return known->second;
         std::vector<Frame> pending;
-        push(pending, id, path);
+        push(pending, above, id, path);
         TreeTotals done;
         while (!pending.empty()) {
             Frame& top = pending.back();
@@ -41,7 +49,7 @@ public:
                 continue;
             }
             const git_tree_entry* entry = git_tree_entry_byindex(top.tree.get(), top.next++);
-            if (!isSeen(entry, selection_))
+            if (!isSeen(entry, selection_) || !rules_.takes(top.folder, entry, userStart_))
                 continue;
             if (const std::optional<SourceMode> mode = measuredAs(entry, selection_)) {
                 addBlob(top.sum, {*git_tree_entry_id(entry), *mode},
@@ -52,11 +60,13 @@ public:
                 continue;
             std::string childPath = entryPath(top.path, git_tree_entry_name(entry));
             const git_oid childId = *git_tree_entry_id(entry);
-            if (const auto known = memo_.find(keyOf(childId, childPath)); known != memo_.end()) {
+            if (const auto known = memo_.find(keyOf(childId, childPath, top.folder));
+                known != memo_.end()) {
                 addTotals(top.sum, known->second);
                 continue;
             }
-            push(pending, childId, childPath);
+            const TreeFolder folder = top.folder; // push moves the frames
+            push(pending, folder, childId, childPath);
         }
         return done;
     }
@@ -77,19 +87,25 @@ public:
 private:
     struct Frame {
         TreeHandle tree; // empty when it cannot be read: it counts nothing
+        TreeFolder folder;
         std::string key;
         std::string path; // with "/" at its end, unless it is the root
         std::size_t next = 0;
         TreeTotals sum;
     };
 
-    static std::string keyOf(const git_oid& id, const std::string& path) {
+    std::string keyOf(const git_oid& id, const std::string& path, const TreeFolder& above) const {
         std::string key(reinterpret_cast<const char*>(id.id), GIT_OID_RAWSZ);
+        key += std::to_string(userStart_);
+        key += '/';
         key += path;
+        key += '\0';
+        key += above.rulesKey;
         return key;
     }
 
-    void push(std::vector<Frame>& pending, const git_oid& id, const std::string& path) {
+    void push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
+              const std::string& path) {
         git_tree* tree = nullptr;
         if (git_tree_lookup(&tree, repository_, &id) != 0) {
             notes_.problems.push_back(
@@ -97,12 +113,19 @@ private:
                  "tree " + idText(id) + " cannot be read: " + lastGitError()});
             tree = nullptr;
         }
-        pending.push_back(
-            {TreeHandle(tree), keyOf(id, path), path.empty() ? "" : path + "/", 0, {}});
+        TreeFolder folder = rules_.enter(above, tree, path);
+        pending.push_back({TreeHandle(tree),
+                           std::move(folder),
+                           keyOf(id, path, above),
+                           path.empty() ? "" : path + "/",
+                           0,
+                           {}});
     }
 
     git_repository* repository_;
     const TreeSelection& selection_;
+    TreeRules rules_;
+    std::size_t userStart_ = 0;
     const BlobCounts& counts_;
     GitNotes& notes_;
     std::unordered_map<std::string, TreeTotals> memo_;
@@ -126,9 +149,10 @@ std::optional<TreeTotals> commitTotals(git_repository* repository, const git_oid
         row->date = committerDate(commit.get());
     const git_oid* treeId = git_commit_tree_id(commit.get());
     TreeTotals totals;
+    const TreeFolder aboveTop{std::make_shared<FolderRules>(), "", ""};
     for (const SelectionRoot& root : roots) {
         if (root.treePath.empty()) {
-            addTotals(totals, memo.ofTree(*treeId, ""));
+            addTotals(totals, memo.ofTree(aboveTop, *treeId, "", 0));
             continue;
         }
         git_tree* tree = nullptr;
@@ -143,11 +167,16 @@ std::optional<TreeTotals> commitTotals(git_repository* repository, const git_oid
         const TreeEntryHandle entry(named);
         const git_filemode_t mode = git_tree_entry_filemode(entry.get());
         if (mode == GIT_FILEMODE_TREE) {
-            addTotals(totals, memo.ofTree(*git_tree_entry_id(entry.get()), root.treePath));
+            const std::size_t slash = root.treePath.rfind('/');
+            const TreeFolder above = memo.rules().descend(
+                whole.get(), slash == std::string::npos ? "" : root.treePath.substr(0, slash));
+            addTotals(totals, memo.ofTree(above, *git_tree_entry_id(entry.get()), root.treePath,
+                                          root.treePath.size() + 1));
             continue;
         }
         const std::optional<SourceMode> syntax = selection.suffixes.modeFor(root.treePath);
-        if (syntax && (mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE))
+        if (syntax && (mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE) &&
+            !userPatternsLeaveOut(selection.rules, root.shown))
             memo.addBlob(totals, {*git_tree_entry_id(entry.get()), *syntax}, root.treePath);
     }
     return totals;

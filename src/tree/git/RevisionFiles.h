@@ -3,6 +3,7 @@
 #include "common/SourceMode.h"
 #include "tree/git/GitHandles.h"
 #include "tree/git/Repository.h"
+#include "tree/select/IgnoreRules.h"
 #include "tree/select/Suffixes.h"
 #include "tree/select/Walk.h"
 
@@ -16,6 +17,7 @@ namespace zemlo::git {
 struct TreeSelection {
     const Suffixes& suffixes;
     HiddenEntries hidden = HiddenEntries::Skipped;
+    const SelectionRules& rules; // --exclude, and whether .zemloignore files are read
 };
 
 // The syntax that an entry of a tree is measured in, when it is a file to measure: a blob
@@ -40,8 +42,9 @@ struct RevisionFiles {
 };
 
 // The files of the tree under each root: a root that names a tree is walked, one that
-// names a file is taken when its suffix selects a syntax, and one that the tree lacks is a
-// problem. A tree that cannot be read is a problem too, and the rest is walked.
+// names a file is taken when its suffix selects a syntax and the user's patterns leave it
+// in, and one that the tree lacks is a problem. A tree that cannot be read is a problem too, and
+// the rest is walked.
 RevisionFiles revisionFiles(git_repository* repository, const git_tree* tree,
                             const std::vector<SelectionRoot>& roots, const TreeSelection& selection,
                             const std::string& revision);

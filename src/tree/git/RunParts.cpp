@@ -32,7 +32,7 @@ std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std:
 }
 
 TreeSelection selectionOf(const TreeMeasureSettings& measuring) {
-    return {measuring.suffixes, measuring.hidden};
+    return {measuring.suffixes, measuring.hidden, measuring.selection};
 }
 
 void loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {
