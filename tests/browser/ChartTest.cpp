@@ -58,13 +58,23 @@ std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
     return rows;
 }
 
-std::string unescapedAttribute(std::string text) {
-    const std::vector<std::pair<std::string, std::string>> references = {
-        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&#39;", "'"}, {"&amp;", "&"}};
-    for (const auto& [reference, character] : references)
-        for (std::size_t at = 0; (at = text.find(reference, at)) != std::string::npos; ++at)
-            text.replace(at, reference.size(), character);
-    return text;
+std::string unescapedAttribute(std::string_view text) {
+    const std::vector<std::pair<std::string_view, char>> references = {
+        {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#39;", '\''}, {"&amp;", '&'}};
+    std::string plain;
+    while (!text.empty()) {
+        const auto reference =
+            std::find_if(references.begin(), references.end(),
+                         [&](const auto& r) { return text.starts_with(r.first); });
+        if (reference == references.end()) {
+            plain += text.front();
+            text.remove_prefix(1);
+            continue;
+        }
+        plain += reference->second;
+        text.remove_prefix(reference->first.size());
+    }
+    return plain;
 }
 
 class ChartsInBrowser : public testing::Test {

@@ -81,11 +81,16 @@ std::string between(const std::string& text, std::string_view start, std::string
     return text.substr(from + start.size(), to - from - start.size());
 }
 
-std::string withLessThanSigns(std::string text) {
+std::string withLessThanSigns(std::string_view text) {
     constexpr std::string_view ESCAPED = "\\u003c";
-    for (std::size_t at = 0; (at = text.find(ESCAPED, at)) != std::string::npos; ++at)
-        text.replace(at, ESCAPED.size(), "<");
-    return text;
+    std::string replaced;
+    for (std::size_t at; (at = text.find(ESCAPED)) != std::string_view::npos;) {
+        replaced += text.substr(0, at);
+        replaced += '<';
+        text.remove_prefix(at + ESCAPED.size());
+    }
+    replaced += text;
+    return replaced;
 }
 
 // A run with a fixed date, as a reproducible build would make it.

@@ -47,10 +47,15 @@ std::string between(const std::string& text, std::string_view start, std::string
     return text.substr(from + start.size(), to - from - start.size());
 }
 
-std::string replacedAll(std::string text, std::string_view what, std::string_view by) {
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
-        text.replace(at, what.size(), by);
-    return text;
+std::string replacedAll(std::string_view text, std::string_view what, std::string_view by) {
+    std::string replaced;
+    for (std::size_t at; (at = text.find(what)) != std::string_view::npos;) {
+        replaced += text.substr(0, at);
+        replaced += by;
+        text.remove_prefix(at + what.size());
+    }
+    replaced += text;
+    return replaced;
 }
 
 const ReportSettings PRICED = {

@@ -72,9 +72,11 @@ void writeLinesTable(const std::vector<Named>& named, const ReportSettings& sett
                           std::to_string(lines.emptyLines), std::to_string(lines.programLines),
                           std::to_string(linesInNoClass(lines)), std::to_string(counts.messages)},
                          one.name};
-            if (settings.rateCents)
-                row.cells.push_back(
-                    "$" + std::to_string(priceDollars(*settings.rateCents, lines.programLines)));
+            if (settings.rateCents) {
+                std::string price = "$"; // appended: gcc 12 warns wrongly of "$" + string
+                price += std::to_string(priceDollars(*settings.rateCents, lines.programLines));
+                row.cells.push_back(std::move(price));
+            }
             row.cells.emplace_back(measureName(measure));
             rows.push_back(std::move(row));
         }
