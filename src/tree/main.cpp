@@ -1,3 +1,4 @@
+#include "platform/AddressSpace.h"
 #include "platform/StopSignals.h"
 #include "platform/System.h"
 #include "tree/TreeCommandLine.h"
@@ -49,6 +50,7 @@ int parseAndRun(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     zemlo::system::prepareStandardStreams();
+    zemlo::system::fitThreadsIntoAddressSpace();
     zemlo::system::stopOnlyBetweenWrites(); // before the workers start: they write logs
     try {
         return parseAndRun(argc, argv);

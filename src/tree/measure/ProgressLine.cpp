@@ -3,6 +3,8 @@
 #include "platform/System.h"
 
 #include <chrono>
+#include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -21,9 +23,17 @@ ProgressLine::ProgressLine(const TreeProgress& progress) : progress_(progress) {
     if (!system::isTerminal(system::STANDARD_ERROR))
         return;
     try {
-        thread_ = std::thread([this] { show(); });
-    } catch (const std::system_error&) {
-        // Deliberately silent: without a thread the run goes on without a progress line.
+        thread_ = std::thread([this] {
+            try {
+                show();
+            } catch (const std::bad_alloc&) {
+                // Deliberately silent: a hint is not worth ending the run for. The run
+                // itself says so if it runs out of memory too.
+            }
+        });
+    } catch (const std::exception&) {
+        // Deliberately silent: without a thread, or memory for one, the run goes on without
+        // a progress line.
     }
 }
 

@@ -4,7 +4,9 @@
 #include "tree/select/FileList.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -38,13 +40,22 @@ public:
         : settings_(settings), progress_(progress), largeFileThreads_(settings.jobs),
           queue_(BATCHES_QUEUED) {}
 
+    // Running out of memory on any thread ends the run with that failure, once every
+    // thread has stopped: the workers never outlive the walk, and neither waits on the other.
     TreeOutcome run() {
         startWorkers();
-        findFiles();
-        handOver();
+        try {
+            findFiles();
+            handOver();
+        } catch (const std::bad_alloc&) {
+            queue_.abandon();
+            joinWorkers();
+            throw;
+        }
         queue_.close();
-        for (std::thread& worker : workers_)
-            worker.join();
+        joinWorkers();
+        if (failure_)
+            std::rethrow_exception(failure_);
         return merged();
     }
 
@@ -63,16 +74,24 @@ public:
     }
 
 private:
-    // A thread that cannot be started leaves its share to the others, or to the walk.
+    // A thread that cannot be started, for want of threads or of memory, leaves its share
+    // to the others, or to the walk.
     void startWorkers() {
         gathered_.resize(settings_.jobs);
+        workers_.reserve(settings_.jobs);
         for (Gathered& own : gathered_) {
             try {
                 workers_.emplace_back([this, &own] { measureQueued(own); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 break;
             }
         }
+    }
+
+    void joinWorkers() {
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
     }
 
     void findFiles() {
@@ -87,18 +106,36 @@ private:
             walkPath(path, walking, *this);
     }
 
+    // A queue abandoned by a worker that ran out of memory ends the walk with its failure.
     void handOver() {
         if (batch_.empty())
             return;
-        queue_.push(std::move(batch_));
+        if (!queue_.push(std::move(batch_)))
+            std::rethrow_exception(failure());
         batch_.clear();
     }
 
     void measureQueued(Gathered& own) {
-        while (std::optional<Batch> batch = queue_.pop()) {
-            for (FileToMeasure& file : *batch)
-                measureOne(std::move(file), own);
+        try {
+            while (std::optional<Batch> batch = queue_.pop()) {
+                for (FileToMeasure& file : *batch)
+                    measureOne(std::move(file), own);
+            }
+        } catch (const std::bad_alloc&) {
+            keepFailure(std::current_exception());
+            queue_.abandon();
         }
+    }
+
+    void keepFailure(std::exception_ptr thrown) {
+        std::lock_guard lock(failureMutex_);
+        if (!failure_)
+            failure_ = std::move(thrown);
+    }
+
+    std::exception_ptr failure() {
+        std::lock_guard lock(failureMutex_);
+        return failure_;
     }
 
     void measureOne(FileToMeasure file, Gathered& own) {
@@ -140,6 +177,8 @@ private:
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;
+    std::mutex failureMutex_;
+    std::exception_ptr failure_; // the first a worker met
 };
 
 } // namespace

@@ -6,40 +6,64 @@
 namespace zemlo {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// One object, written field by field in the order added, on a line of its own and without
+// spaces, as the JSON library writes one, so that a report of many files is never held in
+// memory whole. Only strings go through the library, which escapes them; bytes of a name
+// that are not UTF-8 become U+FFFD, as its replace mode has it. None of its objects or
+// arrays is ever held: destroying a full one allocates, and ends the process when memory
+// runs out.
+class JsonObject {
+public:
+    void add(std::string_view key, std::int64_t number) {
+        addKey(key);
+        text_ += std::to_string(number);
+    }
+    void add(std::string_view key, std::string_view text) {
+        addKey(key);
+        text_ += nlohmann::json(std::string(text))
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    void addObject(std::string_view key, const std::string& object) {
+        addKey(key);
+        text_ += object;
+    }
+    std::string text() const { return text_ + '}'; }
 
-// Each object is written by the library on a line of its own, so that a report of many
-// files is never held in memory whole. Bytes of a name that are not UTF-8 become U+FFFD,
-// as the library's replace mode has it.
-std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+private:
+    void addKey(std::string_view key) {
+        text_ += text_.size() == 1 ? "\"" : ",\"";
+        text_ += key;
+        text_ += "\":";
+    }
 
-void addCounts(Json& object, const LineCounters& lines, std::int64_t messages,
+    std::string text_ = "{";
+};
+
+void addCounts(JsonObject& object, const LineCounters& lines, std::int64_t messages,
                const ReportSettings& settings) {
-    object["checked"] = lines.checkedLines;
-    object["commented"] = lines.commentedLines;
-    object["empty"] = lines.emptyLines;
-    object["program"] = lines.programLines;
-    object["none"] = linesInNoClass(lines);
-    object["messages"] = messages;
+    object.add("checked", lines.checkedLines);
+    object.add("commented", lines.commentedLines);
+    object.add("empty", lines.emptyLines);
+    object.add("program", lines.programLines);
+    object.add("none", linesInNoClass(lines));
+    object.add("messages", messages);
     if (settings.rateCents)
-        object["price"] = priceDollars(*settings.rateCents, lines.programLines);
+        object.add("price", priceDollars(*settings.rateCents, lines.programLines));
 }
 
-Json fileObject(const MeasuredFile& file, const ReportSettings& settings) {
-    Json object;
-    object["path"] = file.path;
-    object["syntax"] = syntaxKey(file.mode);
+std::string fileObject(const MeasuredFile& file, const ReportSettings& settings) {
+    JsonObject object;
+    object.add("path", file.path);
+    object.add("syntax", syntaxKey(file.mode));
     addCounts(object, file.counts.lines, file.counts.messages, settings);
-    return object;
+    return object.text();
 }
 
-Json totalsObject(const SyntaxTotals& totals, const ReportSettings& settings) {
-    Json object;
-    object["files"] = totals.files;
+std::string totalsObject(const SyntaxTotals& totals, const ReportSettings& settings) {
+    JsonObject object;
+    object.add("files", totals.files);
     addCounts(object, totals.lines, totals.messages, settings);
-    return object;
+    return object.text();
 }
 
 } // namespace
@@ -49,21 +73,20 @@ void writeJsonReport(const TreeReport& report, const ReportSettings& settings, T
     bool first = true;
     for (const MeasuredFile& file : report.files) {
         out.write(first ? "\n" : ",\n");
-        out.write(dumped(fileObject(file, settings)));
+        out.write(fileObject(file, settings));
         first = false;
     }
-    Json totals;
-    totals[std::string(syntaxKey(SourceMode::CFamily))] =
-        totalsObject(report.totals.cFamily, settings);
-    totals[std::string(syntaxKey(SourceMode::Assembler))] =
-        totalsObject(report.totals.assembler, settings);
+    JsonObject totals;
+    totals.addObject(syntaxKey(SourceMode::CFamily), totalsObject(report.totals.cFamily, settings));
+    totals.addObject(syntaxKey(SourceMode::Assembler),
+                     totalsObject(report.totals.assembler, settings));
     out.write("\n],\n\"totals\":");
-    out.write(dumped(totals));
+    out.write(totals.text());
     out.write(",\n\"total\":");
-    out.write(dumped(totalsObject(report.totals.total(), settings)));
+    out.write(totalsObject(report.totals.total(), settings));
     if (settings.rateCents) {
         out.write(",\n\"rate\":");
-        out.write(dumped(Json(*settings.rateCents)));
+        out.write(std::to_string(*settings.rateCents));
     }
     out.write("}\n");
 }

@@ -1,9 +1,12 @@
 #include "tree/select/Walk.h"
 
+#include "platform/FolderListing.h"
 #include "platform/System.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 namespace zemlo {
@@ -65,18 +68,25 @@ public:
     }
 
 private:
+    // The folder is read with the system's own listing, whose failures are values: the
+    // library's iterator ends the process when it runs out of memory inside.
     void walkOne(PendingFolder& folder) {
         std::error_code error;
         std::vector<Entry> entries;
         FolderFiles files;
-        fs::directory_iterator listing(folder.path.empty() ? fs::path(".") : fs::path(folder.path),
-                                       error);
-        for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-            Entry entry = entryOf(*listing);
-            files.gitIgnore = files.gitIgnore || entry.name == GIT_IGNORE_NAME;
-            files.zemloIgnore = files.zemloIgnore || entry.name == ZEMLO_IGNORE_NAME;
-            files.repository = files.repository || entry.name == GIT_FOLDER_NAME;
-            entries.push_back(std::move(entry));
+        std::variant<FolderListing, std::error_code> opened =
+            FolderListing::open(folder.path.empty() ? "." : folder.path);
+        if (auto* listing = std::get_if<FolderListing>(&opened)) {
+            while (const std::optional<FolderListing::Entry> listed = listing->next()) {
+                Entry entry = entryOf(*listed);
+                files.gitIgnore = files.gitIgnore || entry.name == GIT_IGNORE_NAME;
+                files.zemloIgnore = files.zemloIgnore || entry.name == ZEMLO_IGNORE_NAME;
+                files.repository = files.repository || entry.name == GIT_FOLDER_NAME;
+                entries.push_back(std::move(entry));
+            }
+            error = listing->error();
+        } else {
+            error = std::get<std::error_code>(opened);
         }
         if (error)
             visitor_.problem(folder.path.empty() ? "." : folder.path, reasonFor(error));
@@ -92,14 +102,17 @@ private:
 
     // The entry's type comes with the folder's listing where the system gives it, so that
     // most entries cost no call of their own.
-    static Entry entryOf(const fs::directory_entry& listed) {
-        Entry entry{listed.path().filename().string(), EntryType::Unknown, {}};
-        if (listed.is_symlink(entry.error))
-            entry.type = EntryType::Other; // not followed while walking
-        else if (!entry.error && listed.is_directory(entry.error))
+    static Entry entryOf(const FolderListing::Entry& listed) {
+        using Listed = FolderListing::EntryType;
+        Entry entry{listed.name, EntryType::Unknown, listed.error};
+        if (listed.error)
+            return entry;
+        if (listed.type == Listed::Folder)
             entry.type = EntryType::Folder;
-        else if (!entry.error)
-            entry.type = listed.is_regular_file(entry.error) ? EntryType::File : EntryType::Other;
+        else if (listed.type == Listed::RegularFile)
+            entry.type = EntryType::File;
+        else
+            entry.type = EntryType::Other; // a link is not followed while walking
         return entry;
     }
 
