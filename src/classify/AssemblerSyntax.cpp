@@ -7,7 +7,9 @@ namespace {
 
 using Outcome = AssemblerSyntax::Outcome;
 
-void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome) {
+// tracesBefore: how many of the outcome's traces come before the line.
+void classify(const AssemblerLine& line, std::size_t lineStart, std::size_t tracesBefore,
+              Outcome& outcome) {
     AssemblerSyntax::Notes& notes = outcome.notes;
     if (!notes.named) {
         if (line.holds == AssemblerLine::Holds::Delimiter) {
@@ -16,6 +18,8 @@ void classify(const AssemblerLine& line, std::size_t lineStart, Outcome& outcome
                    !outcome.state.inBlockComment) {
             notes.named = true;
             notes.until = lineStart;
+            notes.countersBefore = outcome.counters;
+            notes.tracesBefore = tracesBefore;
         }
     }
     ++outcome.counters.checkedLines;
@@ -74,11 +78,14 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
         const char delimiter = fromOutside.state.blockDelimiter;
         const AssemblerLine line = lookAtAssemblerLine(text, delimiter);
         const std::size_t keptBefore = fromOutside.log.kept().size();
-        classify(line, start, fromOutside);
+        classify(line, start, keptBefore, fromOutside);
+        // While the one from inside shares the traces, those of the line are not yet its own.
         classify(fromInside.state.blockDelimiter == delimiter
                      ? line
                      : lookAtAssemblerLine(text, fromInside.state.blockDelimiter),
-                 start, fromInside);
+                 start,
+                 fromInside.sameTracesAs != nullptr ? keptBefore : fromInside.log.kept().size(),
+                 fromInside);
         if (fromInside.sameTracesAs != nullptr)
             shareTracesWhileSame(fromInside, fromOutside.log, keptBefore);
     }

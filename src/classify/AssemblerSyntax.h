@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zemlo {
@@ -29,11 +30,14 @@ struct AssemblerSyntax {
 
     // The lines before `until` were looked at with the assumed delimiter; some of them held
     // it when delimiterFound. When no directive named a new one, `named` is false and
-    // `until` is the end of the lines.
+    // `until` is the end of the lines; else the lines before it came to countersBefore and
+    // tracesBefore traces.
     struct Notes {
         std::size_t until = 0;
         bool delimiterFound = false;
         bool named = false;
+        LineCounters countersBefore;
+        std::size_t tracesBefore = 0;
     };
     using Outcome = ChunkOutcome<Notes>;
     using Hint = char; // the delimiter in force when the run last took a chunk
@@ -66,6 +70,18 @@ struct AssemblerSyntax {
         return state.blockDelimiter == start.blockDelimiter ||
                (!outcome.notes.delimiterFound &&
                 lookedAtLacks(outcome, state.blockDelimiter, linesText()));
+    }
+    // From a directive that names a new delimiter outside a block on, the lines come to the
+    // same whatever the delimiter before it was: an outcome that does not hold for the
+    // whole lines still holds from there for a run that reaches that line outside a block.
+    static std::optional<ResumePoint> resumePoint(const Outcome& outcome) {
+        if (!outcome.notes.named)
+            return std::nullopt;
+        return ResumePoint{outcome.notes.until, outcome.notes.countersBefore,
+                           outcome.notes.tracesBefore};
+    }
+    static bool mayResume(const ClassifierState& state) {
+        return !state.inBlockComment && state.blockDepth == 0;
     }
     static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState& before) {
         ClassifierState after = outcome.state;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zemlo {
@@ -48,6 +49,9 @@ struct CFamilySyntax {
                         const auto& /*linesText*/) {
         return start == state;
     }
+    // An outcome that does not hold for the whole lines holds for none of them.
+    static std::optional<ResumePoint> resumePoint(const Outcome&) { return std::nullopt; }
+    static bool mayResume(const ClassifierState&) { return false; }
     static ClassifierState stateAfter(const Outcome& outcome, const ClassifierState&) {
         return outcome.state;
     }

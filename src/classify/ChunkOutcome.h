@@ -4,6 +4,8 @@
 #include "common/ClassifierState.h"
 #include "common/LineCounters.h"
 
+#include <cstddef>
+
 namespace zemlo {
 
 // What classifying a chunk's whole lines from one state came to: the counters
@@ -34,5 +36,15 @@ template <class Notes> struct ChunkOutcome {
 
 // For a syntax whose outcome holds for the state it was worked out from alone.
 struct NoNotes {};
+
+// A line of a chunk's whole lines from which an outcome holds for a run that reaches the
+// line in a state the syntax accepts, whatever state the chunk began in: the line begins
+// at `at` in the whole lines, and the lines before it came to countersBefore and to the
+// first tracesBefore traces kept.
+struct ResumePoint {
+    std::size_t at = 0;
+    LineCounters countersBefore;
+    std::size_t tracesBefore = 0;
+};
 
 } // namespace zemlo

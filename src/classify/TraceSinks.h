@@ -143,6 +143,56 @@ private:
     DecimalWriter numbers_;
 };
 
+// The text of some traces made ahead as TraceText makes it, with the messages among them
+// kept as traces, up to MOST_MESSAGES, each with the place in the text where it comes, so
+// that ConsoleTraces writes text and messages in their order. It is complete when every
+// trace found room.
+class TextAhead final : public TraceSink {
+public:
+    struct Message {
+        std::size_t at; // in the text
+        Trace trace;
+        std::int64_t lineNumber;
+    };
+    // Where the text and the messages stood at some point, for what follows it alone.
+    struct Mark {
+        std::size_t text = 0;
+        std::size_t messages = 0;
+    };
+    static constexpr std::size_t MOST_MESSAGES = 256;
+
+    explicit TextAhead(std::size_t capacity)
+        : text_(capacity), messages_(std::make_unique_for_overwrite<Message[]>(MOST_MESSAGES)) {}
+
+    void clear() {
+        text_.clear();
+        messageCount_ = 0;
+        complete_ = true;
+    }
+    bool complete() const { return complete_ && text_.complete(); }
+    std::string_view text() const { return text_.text(); }
+    std::span<const Message> messages() const { return {messages_.get(), messageCount_}; }
+    Mark mark() const { return {text_.text().size(), messageCount_}; }
+
+    void write(const Trace& trace, std::int64_t lineNumber) override {
+        if (traceStream(trace.kind) == TraceStream::Output) {
+            text_.write(trace, lineNumber);
+            return;
+        }
+        if (messageCount_ == MOST_MESSAGES) {
+            complete_ = false;
+            return;
+        }
+        messages_[messageCount_++] = {text_.text().size(), trace, lineNumber};
+    }
+
+private:
+    TraceText text_;
+    std::unique_ptr<Message[]> messages_;
+    std::size_t messageCount_ = 0;
+    bool complete_ = true;
+};
+
 // Every trace written to the console in the order it comes. The lines for standard output
 // are collected and written many at a time: before any message for standard error, before
 // text made ahead, by flush and at the end, so that the console gets every line in order.
@@ -170,6 +220,16 @@ public:
         flush();
         if (!text.empty())
             console_.output.writeTranslated(text);
+    }
+    // Text made ahead, and its messages in their places, from the mark on.
+    void writeText(const TextAhead& made, TextAhead::Mark from = {}) {
+        std::size_t at = from.text;
+        for (const TextAhead::Message& message : made.messages().subspan(from.messages)) {
+            writeText(made.text().substr(at, message.at - at));
+            write(message.trace, message.lineNumber);
+            at = message.at;
+        }
+        writeText(made.text().substr(at));
     }
     void flush() {
         if (!waiting_.text().empty())

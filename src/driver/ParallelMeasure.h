@@ -25,10 +25,12 @@ struct ParallelSettings {
 };
 
 // How the chunks of a run were taken: with the text made ahead, with their kept traces
-// written anew, or line by line, the outcome from a guessed state not holding.
+// written anew, line by line up to a resume point and from the outcome after it, or line
+// by line, the outcome from a guessed state not holding.
 struct ChunksTaken {
     std::uint64_t withTextAhead = 0;
     std::uint64_t replayed = 0;
+    std::uint64_t resumed = 0;
     std::uint64_t lineByLine = 0;
 };
 
@@ -60,6 +62,31 @@ ChunksTaken measureInParallel(const Source& source, const ParallelSettings& sett
     // buffer, since one thread at a time takes chunks. Should the file have changed since,
     // what is read now is what counts.
     const ReadBuffer reread(settings.chunks.chunkSize);
+    using Outcome = typename ChunkSummary<Syntax>::Outcome;
+    // The outcome of the chunk's whole lines holds for the state the run is in.
+    const auto takeWhole = [&](const ChunkSummary<Syntax>& summary, const Outcome& outcome) {
+        if (summary.textHolds(outcome, counters.checkedLines)) {
+            traces.writeText(summary.text);
+            ++taken.withTextAhead;
+        } else {
+            replay(outcome.traces().kept(), counters.checkedLines + 1, traces);
+            ++taken.replayed;
+        }
+        counters += outcome.counters;
+        state = Syntax::stateAfter(outcome, state);
+    };
+    // The outcome holds from point on, which the run has reached in a state to resume from.
+    const auto takeFrom = [&](const ChunkSummary<Syntax>& summary, const ResumePoint& point,
+                              const Outcome& outcome) {
+        const std::int64_t linesBefore = counters.checkedLines - point.countersBefore.checkedLines;
+        if (summary.textHolds(outcome, linesBefore))
+            traces.writeText(summary.text, summary.resumeMark);
+        else
+            replay(outcome.traces().kept().subspan(point.tracesBefore), linesBefore + 1, traces);
+        counters += outcome.counters - point.countersBefore;
+        state = Syntax::stateAfter(outcome, state);
+        ++taken.resumed;
+    };
     const auto take = [&](std::uint64_t number, std::size_t size,
                           const ChunkSummary<Syntax>& summary) {
         std::string_view chunk;
@@ -78,27 +105,32 @@ ChunksTaken measureInParallel(const Source& source, const ParallelSettings& sett
                 hints.piecesBeyond.store(counters.checkedLines - wholeLinesBefore(number, *before),
                                          std::memory_order_relaxed);
         }
+        // Where the bytes to read line by line begin, once an outcome is taken or not.
+        std::size_t readFrom = whole.from;
+        bool outcomeTaken = false;
         if (more) {
-            const auto* outcome =
-                summary.outcomeFor(state, [&] { return bytes(whole.from, whole.to); });
-            if (outcome != nullptr) {
-                // The outcome of the chunk's whole lines holds for the state the run is in.
-                if (summary.textHolds(*outcome, counters.checkedLines)) {
-                    traces.writeText(summary.text.text());
-                    ++taken.withTextAhead;
-                } else {
-                    replay(outcome->traces().kept(), counters.checkedLines + 1, traces);
-                    ++taken.replayed;
+            if (const Outcome* outcome =
+                    summary.outcomeFor(state, [&] { return bytes(whole.from, whole.to); })) {
+                takeWhole(summary, *outcome);
+                outcomeTaken = true;
+            } else if (const Outcome* partial = summary.resumableOutcome()) {
+                // The lines before the resume point line by line, then the outcome, when the
+                // run has come there in a state to resume from.
+                const ResumePoint point = *Syntax::resumePoint(*partial);
+                readFrom = whole.from + point.at;
+                more = feed(bytes(whole.from, readFrom));
+                if (more && Syntax::mayResume(state)) {
+                    takeFrom(summary, point, *partial);
+                    outcomeTaken = true;
                 }
-                counters += outcome->counters;
-                state = Syntax::stateAfter(*outcome, state);
-            } else if (size > 0) {
-                ++taken.lineByLine;
             }
-            more = feed(outcome == nullptr  ? bytes(whole.from, size)
+            if (!outcomeTaken && size > 0)
+                ++taken.lineByLine;
+        }
+        if (more)
+            more = feed(!outcomeTaken       ? bytes(readFrom, size)
                         : summary.edgesKept ? summary.tail()
                                             : bytes(whole.to, size));
-        }
         hints.hint.store(Syntax::hintOf(state), std::memory_order_relaxed);
         traces.flush(); // no trace waits for longer than a chunk
         return more;

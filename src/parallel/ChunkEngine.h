@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zemlo {
@@ -24,7 +25,8 @@ namespace zemlo {
 // run last published of its state); the two likely start states of a chunk; classifying
 // its whole lines from both at once; whether an outcome worked out from a start state holds
 // for the state the run is really in (mayTake, which may ask for the text of the lines),
-// and the run's state after it.
+// and the run's state after it; and where an outcome that does not hold may still hold
+// from (resumePoint), for a run that reaches that line in a state that mayResume accepts.
 template <class S>
 concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
                                const WholeLines& lines,
@@ -37,6 +39,8 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
     S::classifyFromEachState(lines, outcomes);
     { S::mayTake(outcomes[0], state, state, linesText) } -> std::same_as<bool>;
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
+    { S::resumePoint(outcomes[0]) } -> std::same_as<std::optional<ResumePoint>>;
+    { S::mayResume(state) } -> std::same_as<bool>;
 };
 
 // Only chunks that one index covers are classified ahead, so the numbers of their lines fit
@@ -84,7 +88,8 @@ template <class Syntax> struct ChunkSummary {
     std::array<Outcome, 2> outcomes;
     bool textReady = false;
     std::int64_t textLinesBefore = 0;
-    TraceText text;
+    TextAhead text;
+    TextAhead::Mark resumeMark; // where the text of the first outcome's resume point begins
     bool edgesKept = false;
     std::unique_ptr<char[]> edges; // the bytes before lines.from, then those from lines.to
     std::size_t tailSize = 0;
@@ -107,8 +112,23 @@ template <class Syntax> struct ChunkSummary {
         }
         return nullptr;
     }
+    // Of the outcomes with a resume point, the one whose point comes first, or nullptr: for
+    // when no outcome holds for the whole lines.
+    const Outcome* resumableOutcome() const {
+        const Outcome* first = nullptr;
+        std::size_t firstAt = 0;
+        for (const Outcome& outcome : outcomes) {
+            const std::optional<ResumePoint> point = Syntax::resumePoint(outcome);
+            if (classifiedAhead && outcome.traces().complete() && point &&
+                (first == nullptr || point->at < firstAt)) {
+                first = &outcome;
+                firstAt = point->at;
+            }
+        }
+        return first;
+    }
     // Whether the text made ahead is what outcome writes for a run that has read linesRead
-    // lines.
+    // lines by the chunk's first whole line.
     bool textHolds(const Outcome& outcome, std::int64_t linesRead) const {
         return &outcome == &outcomes[0] && textReady && textLinesBefore == linesRead;
     }
@@ -204,7 +224,13 @@ private:
                                   hints_->piecesBeyond.load(std::memory_order_relaxed);
         summary.text.clear();
         const TraceLog& log = summary.outcomes[0].traces();
-        replay(log.kept(), summary.textLinesBefore + 1, summary.text);
+        // Marked where the traces from its resume point begin, should the run take it so.
+        const std::optional<ResumePoint> point = Syntax::resumePoint(summary.outcomes[0]);
+        const std::span<const KeptTrace> kept = log.kept();
+        const std::size_t split = point ? std::min(point->tracesBefore, kept.size()) : kept.size();
+        replay(kept.first(split), summary.textLinesBefore + 1, summary.text);
+        summary.resumeMark = summary.text.mark();
+        replay(kept.subspan(split), summary.textLinesBefore + 1, summary.text);
         summary.textReady = summary.text.complete() && log.complete();
     }
 

@@ -210,6 +210,30 @@ TEST(MeasureAssemblerInParallel, DelimitersChangingAcrossChunks) {
             expectAssemblerSameAsLineByLine(text, chunkSize, workers);
 }
 
+// A chunk that begins with a delimiter other than the one its worker assumed, in a line
+// that the assumed one would leave alone, is read line by line only up to its first
+// directive that names a delimiter outside a block: from there on its outcome holds.
+TEST(MeasureAssemblerInParallel, ResumesAtTheFirstDirectiveThatNamesADelimiter) {
+    std::string text;
+    const std::string delimiters = "@!~^";
+    for (std::size_t block = 0; block < 400; ++block) {
+        const std::string delimiter(1, delimiters[block % delimiters.size()]);
+        // The delimiter of the block before, outside a block: a stray one.
+        text += "label" + std::string(1, delimiters[(block + 3) % delimiters.size()]) + ":\n";
+        text += "comment " + delimiter + "\n  text of the block\n" + delimiter + " end\n";
+        for (std::size_t line = 0; line < 20; ++line)
+            text += "        mov ax, 1 ; code\n        add ax, bx\n";
+    }
+    for (const std::size_t chunkSize : std::initializer_list<std::size_t>{1000, 4096})
+        for (const std::size_t workers : std::initializer_list<std::size_t>{1, 3}) {
+            expectAssemblerSameAsLineByLine(text, chunkSize, workers);
+            const auto inChunks =
+                testing_support::measureAssemblerInChunks(text, chunkSize, workers);
+            EXPECT_GT(inChunks.taken.resumed, 0u);
+            EXPECT_LE(inChunks.taken.lineByLine, 1u);
+        }
+}
+
 TEST(MeasureInParallel, LongLinesAcrossChunks) {
     std::mt19937 random(5);
     const std::string source = generatedSource(random, 30000, false);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zemlo {
@@ -78,6 +79,45 @@ TEST(TraceText, HoldsEachKindForStandardOutputAndNoMessage) {
                                 [&](ConsoleTraces& traces) { traces.writeText(text.text()); });
         EXPECT_EQ(transcript.text(), c.transcript);
     }
+}
+
+// Text made ahead with its messages in their places writes what the traces themselves
+// write, from the start or from a mark; past its room for messages it is incomplete.
+TEST(TextAhead, WritesEveryKindInOrderFromAnyMark) {
+    std::vector<std::pair<Trace, std::int64_t>> written;
+    for (const std::int64_t line : {LINE, LINE + 1})
+        for (const TraceCase& c : EVERY_KIND)
+            written.emplace_back(c.trace, line);
+    TextAhead made(4096);
+    std::vector<TextAhead::Mark> marks;
+    for (const auto& [trace, line] : written) {
+        marks.push_back(made.mark());
+        made.write(trace, line);
+    }
+    ASSERT_TRUE(made.complete());
+    for (std::size_t mark = 0; mark < marks.size(); ++mark) {
+        SCOPED_TRACE("from trace " + std::to_string(mark));
+        Transcript direct;
+        test::withConsoleTraces(direct, [&](ConsoleTraces& traces) {
+            for (std::size_t next = mark; next < written.size(); ++next)
+                traces.write(written[next].first, written[next].second);
+        });
+        Transcript transcript;
+        test::withConsoleTraces(
+            transcript, [&](ConsoleTraces& traces) { traces.writeText(made, marks[mark]); });
+        EXPECT_EQ(transcript.lines(), direct.lines());
+    }
+    TextAhead full(4096);
+    for (std::size_t message = 0; message < TextAhead::MOST_MESSAGES; ++message)
+        full.write({Trace::Kind::StrayDelimiter, 0, 0}, LINE);
+    EXPECT_TRUE(full.complete());
+    full.write({Trace::Kind::StrayDelimiter, 0, 0}, LINE);
+    EXPECT_FALSE(full.complete());
+    TextAhead small(LONGEST_TRACE_TEXT); // room for one trace's text
+    small.write({Trace::Kind::SemicolonFound, 0, 0}, LINE);
+    EXPECT_TRUE(small.complete());
+    small.write({Trace::Kind::SemicolonFound, 0, 0}, LINE);
+    EXPECT_FALSE(small.complete());
 }
 
 // The traces for standard output wait in the sink, yet reach the console before a message
