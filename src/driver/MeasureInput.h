@@ -95,7 +95,8 @@ std::size_t chunkSizeFor(const Source& input, std::size_t planned) {
     const std::uint64_t text = Syntax::traceTextOf({sample.data(), size});
     if (text == 0)
         return planned;
-    const std::uint64_t fitting = std::uint64_t{ChunkSummary<Syntax>::TEXT_ROOM} * size / text;
+    // Half the room at most, on the whole: the memory the slots hold stays well under 4 MiB.
+    const std::uint64_t fitting = std::uint64_t{ChunkSummary<Syntax>::TEXT_ROOM / 2} * size / text;
     return std::clamp(static_cast<std::size_t>(std::min<std::uint64_t>(fitting, planned)) /
                           CHUNK_STEP * CHUNK_STEP,
                       CHUNK_STEP, planned);
