@@ -29,9 +29,19 @@ const std::string_view TREE_HELP =
     "Measuring and reports:\n"
     "  -j, --jobs=N             measure on N threads (default: the processors at hand,\n"
     "                           16 at the most)\n"
-    "      --format=FORMAT      text (default), csv, json or html (a page with a map)\n"
+    "      --format=FORMAT      text (default), markdown (its tables for a README or a pull\n"
+    "                           request), csv, json or html (a page with a map)\n"
     "  -o, --output=FILE        write the report to FILE instead of standard output\n"
     "      --by-file            list every file in the text table too\n"
+    "      --by-dir[=DEPTH]     a row for each folder with the totals of all beneath it,\n"
+    "                           down to DEPTH levels below each PATH (default: all)\n"
+    "      --sort=KEY           order the file and folder rows by name (the default), or\n"
+    "                           biggest first by files, checked, commented, empty,\n"
+    "                           program, none, messages or price\n"
+    "      --top=N              keep the first N rows of each list\n"
+    "      --require=CONDITION  exit with status 3 unless CONDITION holds, such as\n"
+    "                           commented>=15% (of the lines checked), program<=200000,\n"
+    "                           messages==0 or c.commented>=20% (c. or asm.: one syntax)\n"
     "  -p, --price[=RATE]       show the price at RATE cents per program line, 1 to 999\n"
     "                           (default 10; 101b binary, 17q octal, 3E7h hexadecimal)\n"
     "      --log                append each file's log entry beside it, as zemlo does\n"
@@ -58,7 +68,7 @@ const std::string_view TREE_HELP =
     "      --version            show the version and exit\n"
     "\n"
     "Exit status: 0 when every file was measured, 1 when a path could not be read,\n"
-    "2 for a usage error.\n";
+    "2 for a usage error, 3 when a --require condition does not hold.\n";
 
 const std::string_view TREE_VERSION = "zemlo-tree 1.0\n";
 
@@ -75,6 +85,7 @@ constexpr std::string_view HISTORY = "--history";
 constexpr std::string_view HISTORY_OF_HEAD = "--history=HEAD";
 constexpr std::string_view NO_GIT = ": not available in this build, which has no libgit2";
 constexpr std::string_view LONG_OUTPUT = "--output";
+constexpr std::string_view BY_DIR = "--by-dir";
 
 std::optional<ReportFormat> formatNamed(std::string_view name) {
     if (name == "text")
@@ -85,6 +96,8 @@ std::optional<ReportFormat> formatNamed(std::string_view name) {
         return ReportFormat::Json;
     if (name == "html")
         return ReportFormat::Html;
+    if (name == "markdown")
+        return ReportFormat::Markdown;
     return std::nullopt;
 }
 
@@ -131,6 +144,10 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_option("--format", arguments.format);
     app->add_option("-o,--output", arguments.output)->allow_extra_args(false);
     app->add_flag("--by-file", arguments.byFile);
+    app->add_option("--by-dir", arguments.report.byDir)->allow_extra_args(false);
+    app->add_option("--sort", arguments.report.sort)->allow_extra_args(false);
+    app->add_option("--top", arguments.report.top)->allow_extra_args(false);
+    app->add_option("--require", arguments.report.requirements)->allow_extra_args(false);
     app->add_option("--price", arguments.price);
     app->add_flag("--log", arguments.log);
     app->add_option("--rev", arguments.revision)->allow_extra_args(false);
@@ -148,6 +165,8 @@ std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words) 
             break;
         if (word == HISTORY)
             word = HISTORY_OF_HEAD;
+        else if (word == BY_DIR)
+            word = std::string(BY_DIR) + "=" + std::string(ALL_DEPTHS);
         else if (word == SHORT_PRICE || word == LONG_PRICE)
             word = std::string(LONG_PRICE) + "=" + std::to_string(DEFAULT_RATE_CENTS);
         else if (word.starts_with(SHORT_PRICE) && !word.starts_with(END_OF_OPTIONS))
@@ -234,7 +253,12 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     }
     const std::optional<ReportFormat> format = formatNamed(arguments.format);
     if (!format)
-        return "--format " + arguments.format + ": the format must be text, csv, json or html";
+        return "--format " + arguments.format +
+               ": the format must be text, markdown, csv, json or html";
+    if (*format == ReportFormat::Markdown && command.git.mode != GitMode::None &&
+        command.git.mode != GitMode::Revision)
+        return std::string("--format markdown: the tables of one tree, not yet of --diff or "
+                           "--history");
     if (arguments.nullSeparated && arguments.filesFrom.empty())
         return std::string("--null: only with --files-from");
     if (!arguments.filesFrom.empty() && !arguments.paths.empty())
@@ -259,6 +283,9 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     selection.ignoreFiles = arguments.noIgnore ? IgnoreFiles::Skipped : IgnoreFiles::Read;
     command.report.format = *format;
     command.report.byFile = arguments.byFile;
+    command.report.paths = arguments.paths;
+    if (std::optional<std::string> refused = applyReportOptions(arguments.report, command.report))
+        return *refused;
     command.report.treeName = treeName(arguments);
     command.outputPath = arguments.output.value_or("");
     measuring.paths = arguments.paths;

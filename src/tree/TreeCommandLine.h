@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/ReportOptions.h"
 #include "tree/git/GitSettings.h"
 #include "tree/measure/TreeMeasure.h"
 #include "tree/report/Reports.h"
@@ -39,6 +40,7 @@ struct TreeArguments {
     bool noIgnore = false;
     std::vector<std::string> excludes{};
     std::vector<std::string> excludeFiles{};
+    ReportOptions report{};
 };
 
 // A run that the arguments ask for.
@@ -56,7 +58,8 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments);
 // GNU style for the rate of -p and --price, which only an attached value gives: "-p25" and
 // "--price=25" set a rate, "-p" and "--price" alone the default one, and a word after them
 // is a path. The parser cannot tell those apart, so they are rewritten for it, up to "--".
-// "--history" alone, likewise, becomes the history of HEAD.
+// "--history" alone, likewise, becomes the history of HEAD, and "--by-dir" alone every
+// level of folders.
 std::vector<std::string> withPriceRatesAttached(std::vector<std::string> words);
 
 // "--output=" names an empty file, which is refused; the parser would take the next word

@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view MESSAGE_START = "zemlo-tree: ";
 constexpr std::string_view TRY_HELP = "Try 'zemlo-tree --help' for more information.\n";
 constexpr std::string_view STANDARD_OUTPUT_NAME = "standard output";
+constexpr std::string_view UNMET_START = "--require=";
+constexpr std::string_view UNMET_END = " not met";
 
 // A path as it is shown on standard error: a control byte, which could move a terminal's
 // cursor or recolour it, is written as \x and two hexadecimal digits (\x1b, \x00).
@@ -47,6 +49,21 @@ void writeError(std::string_view subject, std::string_view reason) {
     static_cast<void>(system::writeAll(system::STANDARD_ERROR, line));
 }
 
+// Says each condition of --require that does not hold, with the figure found; returns
+// whether all of them hold.
+bool saysRequirementsMet(const TreeTotals& totals, const ReportSettings& report) {
+    bool met = true;
+    for (const CheckOutcome& outcome :
+         checkRequirements(report.requirements, totals, report.rateCents)) {
+        if (outcome.met)
+            continue;
+        writeError(std::string(UNMET_START) + outcome.requirement->text + std::string(UNMET_END),
+                   outcome.shown);
+        met = false;
+    }
+    return met;
+}
+
 std::string reasonOf(const std::error_code& failure) {
     return failure.default_error_condition().message();
 }
@@ -63,7 +80,11 @@ int measureAndReport(const TreeCommand& command, const ReportDestination& destin
 
     for (const Problem& problem : outcome.problems)
         writeError(shownPath(problem.path), problem.reason);
-    const int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
+    int status = outcome.problems.empty() ? EXIT_TREE_MEASURED : EXIT_TREE_PROBLEMS;
+    // The report is written whole whatever the checks say; a path that could not be read
+    // is the greater failure, since the figures miss it.
+    if (!saysRequirementsMet(outcome.report.totals, command.report) && status == EXIT_TREE_MEASURED)
+        status = EXIT_TREE_UNMET;
     return writeTreeReport(
         destination, [&](TextSink& out) { writeReport(outcome.report, command.report, out); },
         status);

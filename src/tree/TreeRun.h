@@ -11,6 +11,7 @@ namespace zemlo {
 inline constexpr int EXIT_TREE_MEASURED = 0;
 inline constexpr int EXIT_TREE_PROBLEMS = 1; // a path unread, or the report not written
 inline constexpr int EXIT_TREE_USAGE = 2;
+inline constexpr int EXIT_TREE_UNMET = 3; // a condition of --require does not hold
 
 // Measures what the command names, says on standard error what could not be read, writes
 // the report to standard output or the file of -o, and returns the exit status.

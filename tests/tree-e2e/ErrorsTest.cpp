@@ -110,7 +110,8 @@ TEST(TreeErrors, UsageErrorsExitWith2) {
         {.name = "a bad format",
          .args = {"--format=xml"},
          .files = files,
-         .err = "zemlo-tree: --format xml: the format must be text, csv, json or html\n" + TRY_HELP,
+         .err = "zemlo-tree: --format xml: the format must be text, markdown, csv, json or html\n" +
+                TRY_HELP,
          .status = 2},
         {.name = "no threads",
          .args = {"-j", "0"},

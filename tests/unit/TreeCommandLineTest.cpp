@@ -50,7 +50,7 @@ TEST(CheckArguments, UsageErrorsNameTheOption) {
     };
     const std::vector<RefusedCase> cases = {
         {{.extensions = {"cc=c", "hpp"}}, "--ext hpp: expected SUFFIX=SYNTAX, such as cc=c"},
-        {{.format = "xml"}, "--format xml: the format must be text, csv, json or html"},
+        {{.format = "xml"}, "--format xml: the format must be text, markdown, csv, json or html"},
         {{.nullSeparated = true}, "--null: only with --files-from"},
         {{.paths = {"src"}, .filesFrom = "list"}, "--files-from: no PATH can be named besides it"},
         {{.price = "1000"}, "--price=1000: the rate must be 1 to 999 cents"},

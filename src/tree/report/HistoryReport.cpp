@@ -140,6 +140,7 @@ void writeHistoryReport(const HistoryReport& report, const ReportSettings& setti
         writeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
+    case ReportFormat::Markdown: // refused by the command line until the tables are written for it
         writeJson(report, settings, out);
         return;
     case ReportFormat::Html:

@@ -3,7 +3,9 @@
 namespace zemlo {
 
 bool reportListsFiles(const ReportSettings& settings) {
-    return settings.byFile || settings.format != ReportFormat::Text;
+    const bool table =
+        settings.format == ReportFormat::Text || settings.format == ReportFormat::Markdown;
+    return settings.byFile || settings.byDirDepth.has_value() || !table;
 }
 
 std::string_view syntaxKey(SourceMode mode) {
@@ -20,6 +22,9 @@ void writeReport(const TreeReport& report, const ReportSettings& settings, TextS
         return;
     case ReportFormat::Json:
         writeJsonReport(report, settings, out);
+        return;
+    case ReportFormat::Markdown:
+        writeMarkdownReport(report, settings, out);
         return;
     case ReportFormat::Html:
         writeHtmlReport(report, settings, out);
