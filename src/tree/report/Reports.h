@@ -27,10 +27,10 @@ inline constexpr std::size_t EVERY_DEPTH = SIZE_MAX;
 
 struct ReportSettings {
     ReportFormat format = ReportFormat::Text;
-    bool byFile = false;                   // the text table lists every file too
-    std::optional<std::int32_t> rateCents; // the price is shown at this rate
-    std::string treeName{};                // what the page calls the tree measured
-    std::int64_t measuredAt = 0;           // seconds since 1970 UTC, for the page's date
+    bool byFile = false;                     // the text table lists every file too
+    std::optional<std::int32_t> rateCents{}; // the price is shown at this rate
+    std::string treeName{};                  // what the page calls the tree measured
+    std::int64_t measuredAt = 0;             // seconds since 1970 UTC, for the page's date
     // A row for each folder down to this many levels below its PATH; none: no folder rows.
     std::optional<std::size_t> byDirDepth{};
     SortKey sort = SortKey::Name;
