@@ -94,7 +94,7 @@ TEST(TreeGate, JsonHoldsTheChecks) {
                             "\"none\":0,\"messages\":1}},\n"
                             "\"total\":{\"files\":2,\"checked\":10,\"commented\":6,\"empty\":1,"
                             "\"program\":3,\"none\":0,\"messages\":1},\n"
-                            "\"checks\":[{\"condition\":\"commented>=50%\",\"figure\":60.0,"
+                            "\"checks\":[{\"condition\":\"commented>=50%\",\"figure\":60.00,"
                             "\"met\":true},{\"condition\":\"c.empty==1\",\"figure\":1,"
                             "\"met\":true},{\"condition\":\"asm.checked<5\",\"figure\":5,"
                             "\"met\":false}]}\n",

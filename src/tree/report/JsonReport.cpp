@@ -74,7 +74,7 @@ std::string totalsPerSyntax(const TreeTotals& totals, const ReportSettings& sett
     return object.text();
 }
 
-std::string quoted(std::string_view text) {
+std::string jsonString(std::string_view text) {
     return nlohmann::json(std::string(text))
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -92,7 +92,7 @@ std::string folderObject(const FolderRow& folder, const TreeReport& report,
         std::string files = "[";
         for (const std::size_t file : folder.files) {
             files += files.size() == 1 ? "" : ",";
-            files += quoted(report.files[file].path);
+            files += jsonString(report.files[file].path);
         }
         object.addObject("files", files + "]");
     }
