@@ -38,3 +38,6 @@ add_custom_command(
     DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
     COMMENT "Building the page's style and scripts into zemlo-tree"
     VERBATIM)
+# A library's script is one string of some hundred kilobytes, longer than the standard asks
+# every compiler to take; gcc and clang take it.
+set_source_files_properties(${ZEMLO_PAGE_ASSETS} PROPERTIES COMPILE_OPTIONS -Wno-overlength-strings)
