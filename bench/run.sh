@@ -170,3 +170,6 @@ for counter in cloc sloccount ohcount; do
     fi
     peer "$counter, $c_mib MiB C file" "$run big.c"
 done
+
+# zemlo-tree reading git: a history of 1000 commits, each changing about 5 of 2000 files.
+BENCH_DIR="$work" "$top/bench/history.sh"

@@ -5,17 +5,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace zemlo::git {
 namespace {
 
 // A thread pays for itself only with some blobs to measure.
 constexpr std::size_t BLOBS_PER_THREAD = 16;
-
-bool lessKey(const BlobKey& a, const BlobKey& b) {
-    const int order = git_oid_cmp(&a.id, &b.id);
-    return order != 0 ? order < 0 : a.mode < b.mode;
-}
+constexpr std::size_t BLOBS_PER_RUN = 8;
 
 struct Measured {
     std::optional<BufferCounts> counts; // empty when the blob could not be read
@@ -42,16 +39,23 @@ const BufferCounts* BlobCounts::find(const BlobKey& key) const {
 
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts) {
-    std::sort(blobs.begin(), blobs.end(), lessKey);
-    blobs.erase(std::unique(blobs.begin(), blobs.end()), blobs.end());
-    std::erase_if(blobs, [&](const BlobKey& key) { return counts.find(key) != nullptr; });
+    std::unordered_set<BlobKey, BlobKeyHash> seen;
+    std::erase_if(blobs, [&](const BlobKey& key) {
+        return counts.find(key) != nullptr || !seen.insert(key).second;
+    });
+    // Each thread takes a run of blobs at a time, in the caller's order: versions of one
+    // file, which the pack stores as deltas of each other, then read from a base the
+    // thread's repository has just unpacked.
     std::vector<Measured> results(blobs.size());
+    const std::size_t runs = (blobs.size() + BLOBS_PER_RUN - 1) / BLOBS_PER_RUN;
     forEachOnThreads(
-        blobs.size(), std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
+        runs, std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
         [&] { return openAgain(gitFolder); },
-        [&](std::size_t n, const RepositoryHandle& repository) {
-            results[n] = repository ? measureBlob(repository.get(), blobs[n])
-                                    : Measured{std::nullopt, lastGitError()};
+        [&](std::size_t run, const RepositoryHandle& repository) {
+            const std::size_t end = std::min(blobs.size(), (run + 1) * BLOBS_PER_RUN);
+            for (std::size_t n = run * BLOBS_PER_RUN; n < end; ++n)
+                results[n] = repository ? measureBlob(repository.get(), blobs[n])
+                                        : Measured{std::nullopt, lastGitError()};
         });
     std::vector<BlobFailure> failures;
     std::int64_t measured = 0;

@@ -19,7 +19,7 @@ struct BlobKey {
     SourceMode mode;
 
     friend bool operator==(const BlobKey& a, const BlobKey& b) {
-        return a.mode == b.mode && git_oid_equal(&a.id, &b.id) != 0;
+        return a.mode == b.mode && std::memcmp(a.id.id, b.id.id, GIT_OID_RAWSZ) == 0;
     }
 };
 
@@ -53,7 +53,8 @@ struct BlobFailure {
 };
 
 // Measures those of the blobs that counts lacks, each once, on up to jobs threads, each of
-// them reading from a repository of its own. Returns the blobs that could not be read.
+// them reading from a repository of its own; versions of one file best stand together.
+// Returns the blobs that could not be read.
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts);
 

@@ -1,0 +1,198 @@
+#include "tree/git/HistoryGraph.h"
+
+#include "tree/git/HistoryCommits.h"
+
+namespace zemlo::git {
+namespace {
+
+constexpr std::size_t MOST_SUFFIXES_KEPT = 64;
+
+void addTotals(TreeTotals& totals, const TreeTotals& more) {
+    totals.cFamily += more.cFamily;
+    totals.assembler += more.assembler;
+}
+
+bool isFileMode(git_filemode_t mode) {
+    return mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE;
+}
+
+} // namespace
+
+struct HistoryGraph::Frame {
+    TreeHandle tree; // empty when it cannot be read: it holds nothing
+    TreeFolder folder;
+    std::string key;
+    std::string path; // with "/" at its end, unless it is the top
+    std::size_t next = 0;
+    Node node;
+};
+
+bool HistoryGraph::addCommit(const git_oid& id, const std::vector<SelectionRoot>& roots,
+                             std::string& date) {
+    git_commit* found = nullptr;
+    if (git_commit_lookup(&found, repository_, &id) != 0) {
+        notes_.problems.push_back({idText(id), "the commit cannot be read: " + lastGitError()});
+        return false;
+    }
+    const CommitHandle commit(found);
+    date = committerDate(commit.get());
+    const git_oid* treeId = git_commit_tree_id(commit.get());
+    const TreeFolder aboveTop{std::make_shared<FolderRules>(), "", ""};
+    Node node;
+    TreeHandle whole;
+    for (const SelectionRoot& root : roots) {
+        if (root.treePath.empty()) {
+            node.trees.push_back(treeNode(aboveTop, *treeId, "", 0));
+            continue;
+        }
+        git_tree* tree = nullptr;
+        if (!whole && git_tree_lookup(&tree, repository_, treeId) != 0) {
+            notes_.problems.push_back({idText(id), "its tree cannot be read: " + lastGitError()});
+            return false;
+        }
+        if (tree != nullptr)
+            whole.reset(tree);
+        git_tree_entry* named = nullptr;
+        if (git_tree_entry_bypath(&named, whole.get(), root.treePath.c_str()) != 0)
+            continue;
+        const TreeEntryHandle entry(named);
+        const git_filemode_t mode = git_tree_entry_filemode(entry.get());
+        if (mode == GIT_FILEMODE_TREE) {
+            const std::size_t slash = root.treePath.rfind('/');
+            const TreeFolder above = rules_.descend(
+                whole.get(), slash == std::string::npos ? "" : root.treePath.substr(0, slash));
+            node.trees.push_back(treeNode(above, *git_tree_entry_id(entry.get()), root.treePath,
+                                          root.treePath.size() + 1));
+            continue;
+        }
+        // A file named on the command line is taken whatever its name, as a walk takes it.
+        const std::optional<SourceMode> syntax = selection_.suffixes.modeFor(root.treePath);
+        if (syntax && isFileMode(mode) && !userPatternsLeaveOut(selection_.rules, root.shown))
+            node.blobs.push_back(
+                blobNumber({*git_tree_entry_id(entry.get()), *syntax}, "", root.treePath));
+    }
+    commits_.push_back(std::move(node));
+    return true;
+}
+
+std::vector<TreeTotals> HistoryGraph::commitTotals(const BlobCounts& counts) const {
+    std::vector<const BufferCounts*> blobCounts;
+    blobCounts.reserve(blobs_.size());
+    for (const BlobKey& key : blobs_)
+        blobCounts.push_back(counts.find(key));
+    const auto sum = [&](const Node& node, const std::vector<TreeTotals>& trees) {
+        TreeTotals totals;
+        for (const std::uint32_t tree : node.trees)
+            addTotals(totals, trees[tree]);
+        for (const std::uint32_t blob : node.blobs) {
+            if (const BufferCounts* found = blobCounts[blob])
+                totals.of(blobs_[blob].mode).add(FileCounts{found->lines, found->messages, 0});
+        }
+        return totals;
+    };
+    std::vector<TreeTotals> trees;
+    trees.reserve(trees_.size());
+    for (const Node& node : trees_)
+        trees.push_back(sum(node, trees)); // a tree comes after all that it holds
+    std::vector<TreeTotals> totals;
+    totals.reserve(commits_.size());
+    for (const Node& node : commits_)
+        totals.push_back(sum(node, trees));
+    return totals;
+}
+
+std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
+                                     const std::string& path, std::size_t userStart) {
+    userStart_ = userStart;
+    makeKey(id, path, above);
+    if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end())
+        return known->second;
+    std::vector<Frame> pending;
+    push(pending, above, id, path);
+    std::uint32_t number = 0;
+    while (!pending.empty()) {
+        Frame& top = pending.back();
+        if (top.tree == nullptr || top.next == git_tree_entrycount(top.tree.get())) {
+            number = static_cast<std::uint32_t>(trees_.size());
+            trees_.push_back(std::move(top.node));
+            treeNumbers_.emplace(std::move(top.key), number);
+            pending.pop_back();
+            if (!pending.empty())
+                pending.back().node.trees.push_back(number);
+            continue;
+        }
+        const git_tree_entry* entry = git_tree_entry_byindex(top.tree.get(), top.next++);
+        if (!isSeen(entry, selection_) || !rules_.takes(top.folder, entry, userStart_))
+            continue;
+        if (const std::optional<SourceMode> mode = modeOf(entry)) {
+            top.node.blobs.push_back(blobNumber({*git_tree_entry_id(entry), *mode}, top.path,
+                                                git_tree_entry_name(entry)));
+            continue;
+        }
+        if (!walkedInto(entry, selection_))
+            continue;
+        const std::string childPath = entryPath(top.path, git_tree_entry_name(entry));
+        makeKey(*git_tree_entry_id(entry), childPath, top.folder);
+        if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end()) {
+            top.node.trees.push_back(known->second);
+            continue;
+        }
+        const TreeFolder folder = top.folder; // push moves the frames
+        push(pending, folder, *git_tree_entry_id(entry), childPath);
+    }
+    return number;
+}
+
+void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
+                        const std::string& path) {
+    git_tree* tree = nullptr;
+    if (git_tree_lookup(&tree, repository_, &id) != 0) {
+        notes_.problems.push_back({path.empty() ? idText(id) : path,
+                                   "tree " + idText(id) + " cannot be read: " + lastGitError()});
+        tree = nullptr;
+    }
+    makeKey(id, path, above);
+    TreeFolder folder = rules_.enter(above, tree, path);
+    pending.push_back(
+        {TreeHandle(tree), std::move(folder), key_, path.empty() ? "" : path + "/", 0, {}});
+}
+
+void HistoryGraph::makeKey(const git_oid& id, std::string_view path, const TreeFolder& above) {
+    key_.assign(reinterpret_cast<const char*>(id.id), GIT_OID_RAWSZ);
+    key_ += std::to_string(userStart_);
+    key_ += '/';
+    key_ += path;
+    key_ += '\0';
+    key_ += above.rulesKey;
+}
+
+std::uint32_t HistoryGraph::blobNumber(const BlobKey& key, std::string_view folder,
+                                       std::string_view name) {
+    const auto [found, added] =
+        blobNumbers_.try_emplace(key, static_cast<std::uint32_t>(blobs_.size()));
+    if (added) {
+        blobs_.push_back(key);
+        firstPaths_.push_back(std::string(folder) + std::string(name));
+    }
+    return found->second;
+}
+
+std::optional<SourceMode> HistoryGraph::modeOf(const git_tree_entry* entry) {
+    if (!isFileMode(git_tree_entry_filemode(entry)))
+        return std::nullopt;
+    const std::string_view name = git_tree_entry_name(entry);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view suffix = name.substr(dot + 1);
+    for (const auto& [known, mode] : suffixModes_) {
+        if (known == suffix)
+            return mode;
+    }
+    const std::optional<SourceMode> mode = selection_.suffixes.modeFor(name);
+    if (suffixModes_.size() < MOST_SUFFIXES_KEPT)
+        suffixModes_.emplace_back(suffix, mode);
+    return mode;
+}
+
+} // namespace zemlo::git

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tree/git/BlobCounts.h"
+#include "tree/git/GitRuns.h"
+#include "tree/git/RevisionFiles.h"
+#include "tree/git/TreeRules.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zemlo::git {
+
+// The trees of a history as a graph in memory. Each tree the selection looks into, known
+// by its id, its path and the rules above it (what it takes may depend on all three), is
+// read from the repository once, however many commits share it, and holds the trees and
+// blobs it takes; each blob is listed once. A commit's totals are then summed from the
+// graph and the blobs' counts, so that a history costs the trees and blobs that changed in
+// it, and all the blobs can be measured at once in between.
+class HistoryGraph {
+public:
+    HistoryGraph(git_repository* repository, const TreeSelection& selection, GitNotes& notes)
+        : repository_(repository), selection_(selection), rules_(repository, selection.rules),
+          notes_(notes) {}
+
+    // Reads the commit's trees under the roots (a root that the commit lacks holds
+    // nothing, as a folder that early commits do not have yet) and its committer's date.
+    // False, with the problem noted, when the commit cannot be read.
+    bool addCommit(const git_oid& id, const std::vector<SelectionRoot>& roots, std::string& date);
+
+    // Every blob met, each once, and where it was first met.
+    const std::vector<BlobKey>& blobs() const { return blobs_; }
+    const std::string& firstPathOf(std::size_t blob) const { return firstPaths_[blob]; }
+
+    // The totals of each commit added, in order; a blob that counts lacks counts nothing.
+    std::vector<TreeTotals> commitTotals(const BlobCounts& counts) const;
+
+private:
+    // A tree's takings: trees and blobs by their numbers here. A tree is numbered once all
+    // of it is read, so that it comes after every tree it holds.
+    struct Node {
+        std::vector<std::uint32_t> trees;
+        std::vector<std::uint32_t> blobs;
+    };
+    struct Frame;
+
+    std::uint32_t treeNode(const TreeFolder& above, const git_oid& id, const std::string& path,
+                           std::size_t userStart);
+    void push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
+              const std::string& path);
+    void makeKey(const git_oid& id, std::string_view path, const TreeFolder& above);
+    std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
+    std::optional<SourceMode> modeOf(const git_tree_entry* entry);
+
+    git_repository* repository_;
+    const TreeSelection& selection_;
+    TreeRules rules_;
+    GitNotes& notes_;
+    std::size_t userStart_ = 0;
+    std::string key_; // made anew for each look-up, in room kept from the last
+    std::vector<Node> trees_;
+    std::unordered_map<std::string, std::uint32_t> treeNumbers_;
+    std::vector<BlobKey> blobs_;
+    std::vector<std::string> firstPaths_;
+    std::unordered_map<BlobKey, std::uint32_t, BlobKeyHash> blobNumbers_;
+    std::vector<Node> commits_;
+    // The syntax of each suffix met, as it is spelt: most trees hold a handful of them.
+    std::vector<std::pair<std::string, std::optional<SourceMode>>> suffixModes_;
+};
+
+} // namespace zemlo::git
