@@ -16,26 +16,30 @@ using namespace std::string_literals;
 
 const std::string OUT_OF_MEMORY = "zemlo-tree: out of memory\n";
 
-// Both syntaxes in folders, a hidden folder and a file no suffix selects.
+// Both syntaxes in folders, files that share a log, a hidden folder and a file no suffix
+// selects.
 std::vector<File> smallTree() {
-    return {{"src/a.c", cFamilyLines()},     {"src/b.asm", assemblerLines()},
-            {"src/sub/c.h", cFamilyLines()}, {"inc/d.inc", assemblerLines()},
+    return {{"src/a.c", cFamilyLines()},     {"src/a.h", cFamilyLines() + "int h;\n"},
+            {"src/b.asm", assemblerLines()}, {"src/sub/c.h", cFamilyLines()},
+            {"inc/d.inc", assemblerLines()}, {"inc/d.asm", assemblerLines() + "nop\n"},
             {".hidden/e.c", cFamilyLines()}, {"notes.txt", "not measured\n"}};
 }
 
 const std::vector<std::string> SMALL_TREE_LOGS = {"src/a.log", "src/b.log", "src/sub/c.log",
                                                   "inc/d.log"};
 
-// Many files in several folders, and a large one of each syntax, which are read on
-// several threads.
+// Many files in several folders, three to a log, and a large one of each syntax, which are
+// read on several threads and share a log too.
 std::vector<File> largeTree() {
     std::vector<File> files = {{"big/large.c", repeatedUpTo(LARGE_INPUT_SIZE, cFamilyLines())},
-                               {"big/huge.asm", repeatedUpTo(LARGE_INPUT_SIZE, assemblerLines())}};
-    for (int n = 0; n < 40; ++n) {
+                               {"big/large.asm", repeatedUpTo(LARGE_INPUT_SIZE, assemblerLines())}};
+    for (int n = 0; n < 30; ++n) {
         const bool assembler = n % 3 == 0;
-        files.push_back(
-            {"m" + std::to_string(n % 5) + "/f" + std::to_string(n) + (assembler ? ".asm" : ".c"),
-             assembler ? assemblerLines() : cFamilyLines()});
+        const std::string suffix = assembler ? ".asm" : n % 3 == 1 ? ".c" : ".h";
+        files.push_back({"m" + std::to_string(n / 15) + "/f" + std::to_string(n / 3) + suffix,
+                         assembler
+                             ? assemblerLines()
+                             : cFamilyLines() + std::string(static_cast<std::size_t>(n), '\n')});
     }
     return files;
 }
@@ -67,7 +71,7 @@ const SweepCase CASES[] = {
              {"--format=json", "--log", "--files-from=list", "-j", "2"},
              {"src/a.log", "src/b.log", "inc/d.log", "gone.log"}),
     treeCase("LargeTreeCsvWithLogs", largeTree, {"--format=csv", "--log", "-j", "4"},
-             {"big/large.log", "big/huge.log", "m0/f0.log", "m1/f1.log", "m4/f39.log"}),
+             {"big/large.log", "m0/f0.log", "m1/f9.log"}),
 };
 
 class TreeAllocationFailure : public testing::TestWithParam<SweepCase> {};

@@ -1,13 +1,9 @@
 #include "tree/measure/FileMeasure.h"
 
-#include "driver/LogFileName.h"
 #include "driver/Measure.h"
 #include "platform/Files.h"
 #include "platform/System.h"
-#include "report/Summary.h"
 #include "tree/measure/Sinks.h"
-
-#include <optional>
 
 namespace zemlo {
 namespace {
@@ -29,11 +25,7 @@ void LargeFileThreads::giveBack(std::size_t threads) {
 }
 
 std::variant<FileCounts, std::error_code> measureFile(const std::string& path, SourceMode mode,
-                                                      const FileMeasureSettings& settings,
                                                       LargeFileThreads& largeFileThreads) {
-    std::optional<LogFile> log;
-    if (settings.appendLog) // first, as zemlo opens it
-        log.emplace(logFileNameFor(path), LogFile::Target::RegularFileOnly);
     std::variant<InputFile, std::error_code> opened = InputFile::openRegular(path);
     if (const auto* error = std::get_if<std::error_code>(&opened))
         return *error;
@@ -48,10 +40,6 @@ std::variant<FileCounts, std::error_code> measureFile(const std::string& path, S
     measure(input, mode, counts.lines, console, threads);
     largeFileThreads.giveBack(threads);
     counts.messages = messages.lines();
-    if (log) {
-        writeSummary(counts.lines, settings.rateCents, settings.priceInLog, path, traces, *log);
-        log->close();
-    }
     return counts;
 }
 

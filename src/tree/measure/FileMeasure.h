@@ -43,12 +43,8 @@ private:
 };
 
 // Measures the file at path in mode as `zemlo -c` or `zemlo -a` would, traces discarded.
-// Only a regular file is measured: the error when it cannot be opened or is none. With
-// appendLog, its log entry is appended beside it in one write, and, as zemlo does, the log
-// is created even when the file cannot be read; a log that is not a regular file is not
-// written, as one that cannot be opened.
+// Only a regular file is measured: the error when it cannot be opened or is none.
 std::variant<FileCounts, std::error_code> measureFile(const std::string& path, SourceMode mode,
-                                                      const FileMeasureSettings& settings,
                                                       LargeFileThreads& largeFileThreads);
 
 } // namespace zemlo

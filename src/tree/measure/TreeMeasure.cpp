@@ -1,5 +1,8 @@
 #include "tree/measure/TreeMeasure.h"
 
+#include "driver/LogFileName.h"
+#include "platform/System.h"
+#include "tree/measure/LogOrder.h"
 #include "tree/measure/WorkQueue.h"
 #include "tree/select/FileList.h"
 
@@ -47,6 +50,7 @@ public:
         try {
             findFiles();
             handOver();
+            logs_.sealAll();
         } catch (const std::bad_alloc&) {
             queue_.abandon();
             joinWorkers();
@@ -60,6 +64,8 @@ public:
     }
 
     void file(std::string path, SourceMode mode) override {
+        if (settings_.measuring.appendLog)
+            expectLog(path);
         if (workers_.empty()) {
             measureOne({std::move(path), mode}, walkersOwn_);
             return;
@@ -100,10 +106,38 @@ private:
             readFileList(*settings_.fileList, settings_.suffixes, settings_.selection, *this);
             return;
         }
+        // Only the last walk can seal the logs of the folders it leaves: an earlier one
+        // may name a file that a later one finds again.
+        sealsFolders_ = settings_.paths.empty();
         if (settings_.paths.empty())
             walkCurrentFolder(walking, *this);
-        for (const std::string& path : settings_.paths)
-            walkPath(path, walking, *this);
+        for (std::size_t path = 0; path < settings_.paths.size(); ++path) {
+            sealsFolders_ = path + 1 == settings_.paths.size();
+            walkPath(settings_.paths[path], walking, *this);
+        }
+    }
+
+    // A walk finds the files of a folder one after another, and never comes back to it:
+    // once it has gone on to another, the logs of the folder's files are sealed. The files
+    // of a list may come in any order, so their logs are sealed when the list ends.
+    void expectLog(const std::string& path) {
+        std::string logName = logFileNameFor(path);
+        if (sealsFolders_) {
+            const std::string_view folder = folderOf(path);
+            if (folder != foundFolder_) {
+                logs_.seal(foundFolderLogs_);
+                foundFolderLogs_.clear();
+                foundFolder_ = folder;
+            }
+        }
+        logs_.expect(logName, path);
+        if (sealsFolders_)
+            foundFolderLogs_.push_back(std::move(logName));
+    }
+
+    static std::string_view folderOf(std::string_view path) {
+        const std::size_t separator = path.find_last_of(system::PATH_SEPARATORS);
+        return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
     }
 
     // A queue abandoned by a worker that ran out of memory ends the walk with its failure.
@@ -138,18 +172,25 @@ private:
         return failure_;
     }
 
+    // A file that cannot be read still has its log created, as zemlo does.
     void measureOne(FileToMeasure file, Gathered& own) {
-        auto outcome = measureFile(file.path, file.mode, settings_.measuring, largeFileThreads_);
-        if (const auto* error = std::get_if<std::error_code>(&outcome)) {
-            own.problems.push_back({std::move(file.path), reasonFor(*error)});
+        auto outcome = measureFile(file.path, file.mode, largeFileThreads_);
+        const auto* counts = std::get_if<FileCounts>(&outcome);
+        if (settings_.measuring.appendLog) {
+            logs_.deliver(logFileNameFor(file.path), file.path,
+                          counts ? logEntryFor(file.path, counts->lines, settings_.measuring)
+                                 : std::string());
+        }
+        if (!counts) {
+            own.problems.push_back(
+                {std::move(file.path), reasonFor(std::get<std::error_code>(outcome))});
             return;
         }
-        const FileCounts& counts = std::get<FileCounts>(outcome);
-        own.totals.of(file.mode).add(counts);
-        progress_.bytes += counts.bytes;
+        own.totals.of(file.mode).add(*counts);
+        progress_.bytes += counts->bytes;
         ++progress_.files;
         if (settings_.listFiles)
-            own.files.push_back({std::move(file.path), file.mode, counts});
+            own.files.push_back({std::move(file.path), file.mode, *counts});
     }
 
     TreeOutcome merged() {
@@ -174,6 +215,10 @@ private:
     LargeFileThreads largeFileThreads_;
     WorkQueue<Batch> queue_;
     Batch batch_; // files found, not yet handed over
+    LogOrder logs_;
+    bool sealsFolders_ = false;
+    std::string foundFolder_; // where the walk finds files, while it seals folders' logs
+    std::vector<std::string> foundFolderLogs_;
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;
