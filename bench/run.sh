@@ -140,6 +140,8 @@ if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
         "$(mean_shell "taskset -c 0,1 sh -c 'find project -type f -print0 | xargs -0 cat' > /dev/null")" \
         "tree/cat <= 1"
 fi
+# The page of --format=html: its time beside JSON's, its size, and its drawing in Chromium.
+"$top/bench/page.sh" "$work" "$zemlo_tree"
 for format in text json; do
     peak=$(/usr/bin/time -f %M "$zemlo_tree" --format=$format project 2>&1 >/dev/null | tail -n 1)
     echo "peak memory of zemlo-tree --format=$format on the project: $peak KiB (goal <= 16384)"

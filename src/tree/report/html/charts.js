@@ -13,7 +13,15 @@
 
   function totalsOf(object, key) { return key === 'total' ? object.total : object.totals[key]; }
 
-  function day(milliseconds) { return new Date(milliseconds).toISOString().slice(0, 10); }
+  // The dates on the axis: days, or within a week the hours too.
+  var commits = report.commits || [];
+  var first = commits.length ? Date.parse(commits[0].date) : 0;
+  var last = commits.length ? Date.parse(commits[commits.length - 1].date) : 0;
+  var withHours = last - first < 7 * 24 * 3600 * 1000;
+  function day(milliseconds) {
+    var text = new Date(milliseconds).toISOString();
+    return withHours ? text.slice(5, 10) + ' ' + text.slice(11, 16) : text.slice(0, 10);
+  }
 
   function historyConfig(key) {
     var datasets = ['checked', 'program', 'commented', 'empty'].map(function (count) {
@@ -29,7 +37,8 @@
       type: 'line',
       data: { datasets: datasets },
       options: {
-        scales: { x: { type: 'linear', ticks: { callback: day } }, y: { beginAtZero: true } },
+        scales: { x: { type: 'linear', ticks: { callback: day, maxRotation: 0 } },
+                  y: { beginAtZero: true } },
         plugins: { tooltip: { callbacks: { title: function (items) {
           var commit = report.commits[items[0].dataIndex];
           return commit.commit.slice(0, 12) + ', ' + commit.date;
@@ -66,6 +75,5 @@
   syntax.addEventListener('change', draw);
   document.documentElement.classList.add('scripted');
   draw();
-  performance.mark('drawn');
-  document.documentElement.setAttribute('data-drawn', String(Date.now()));
+  window.zemlo.markDrawn();
 })();

@@ -23,4 +23,14 @@
   document.addEventListener('DOMContentLoaded', function () {
     pending.splice(0).forEach(show);
   });
+
+  // The page's own mark that it is drawn, which the benchmark reads: the time of day in
+  // milliseconds, and how long after the page began to load.
+  var zemlo = window.zemlo = window.zemlo || {};
+  zemlo.markDrawn = function () {
+    performance.mark('drawn');
+    var root = document.documentElement;
+    root.setAttribute('data-drawn', String(Date.now()));
+    root.setAttribute('data-drawn-after', String(Math.round(performance.now())));
+  };
 })();

@@ -73,6 +73,18 @@
     return name.length <= room ? name : name.slice(0, room - 1) + '\u2026';
   }
 
+  function hasLabel(folder) {
+    return folder.depth > 0 && folder.depth <= 2 && folder.y1 - folder.y0 >= 30 &&
+           fitted(folder.data.node.data.name + '/', folder.x1 - folder.x0) !== '';
+  }
+
+  // A leaf's label goes below the labels of the folders whose corner it shares.
+  function labelOffset(leaf) {
+    return leaf.ancestors().filter(function (folder) {
+      return folder !== leaf && folder.x0 === leaf.x0 && folder.y0 === leaf.y0 && hasLabel(folder);
+    }).length * 13;
+  }
+
   function drawLeaf(svg, leaf, index) {
     var shaped = leaf.data;
     var width = leaf.x1 - leaf.x0;
@@ -84,9 +96,11 @@
     }));
     var label = fitted(shaped.kind === 'group' ? plural(shaped.counts.files, 'file')
                                                : shaped.node.data.name, width);
-    if (label && height >= 14) {
+    var offset = label ? labelOffset(leaf) : 0;
+    if (label && height >= 14 + offset) {
       svg.appendChild(element('text', {
-        x: leaf.x0 + 3, y: leaf.y0 + 12, fill: style.isDark(shaped.counts) ? '#fff' : '#1d2430',
+        x: leaf.x0 + 3, y: leaf.y0 + 12 + offset,
+        fill: style.isDark(shaped.counts) ? '#fff' : '#1d2430',
       }, label));
     }
   }
@@ -99,10 +113,14 @@
       'stroke-width': folder.depth === 1 ? 2 : 1, 'data-value': folder.value,
       'data-files': folder.data.counts.files, 'data-path': folder.data.node.data.path,
     }));
-    var label = fitted(folder.data.node.data.name + '/', width);
-    if (label && height >= 30 && folder.depth <= 2) {
-      svg.appendChild(element('text', { x: folder.x0 + 4, y: folder.y0 + 13,
-                                        class: 'folder-name' }, label));
+    if (hasLabel(folder)) {
+      var corner = folder.ancestors().filter(function (outer) {
+        return outer !== folder && outer.x0 === folder.x0 && outer.y0 === folder.y0 &&
+               hasLabel(outer);
+      }).length * 13;
+      svg.appendChild(element('text', { x: folder.x0 + 4, y: folder.y0 + 13 + corner,
+                                        class: 'folder-name' },
+                              fitted(folder.data.node.data.name + '/', width)));
     }
   }
 
@@ -228,8 +246,6 @@
   draw();
   // The page's own mark that the map is drawn, which the benchmark reads; a change's page is
   // drawn once its chart is too.
-  if (!change) {
-    performance.mark('drawn');
-    document.documentElement.setAttribute('data-drawn', String(Date.now()));
-  }
+  if (!change)
+    zemlo.markDrawn();
 })(window.zemlo = window.zemlo || {});

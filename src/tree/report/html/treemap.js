@@ -7,9 +7,9 @@
   // removed and kept.
   var COUNTS = ['checked', 'commented', 'empty', 'program', 'none', 'messages', 'added',
                 'removed', 'kept'];
-  // A rectangle of fewer square pixels is too small to see or to point at: such files and
-  // folders are drawn as one rectangle per folder, so that their lines stay in the sums.
-  zemlo.SMALLEST_AREA = 30;
+  // A rectangle of fewer square pixels (8 by 8) is too small to see or to point at: such
+  // files and folders are drawn as one rectangle per folder, so their lines stay in the sums.
+  zemlo.SMALLEST_AREA = 64;
 
   function zeroCounts() {
     var counts = { files: 0 };
@@ -129,8 +129,9 @@
     return 'rgb(' + channel(16) + ',' + channel(8) + ',' + channel(0) + ')';
   }
 
+  // Half the lines commented is the darkest: few sources comment more, and most lie below it.
   zemlo.shareColour = function (share) {
-    var position = Math.max(0, Math.min(1, share)) * (SHARE_COLOURS.length - 1);
+    var position = Math.max(0, Math.min(1, 2 * share)) * (SHARE_COLOURS.length - 1);
     var index = Math.min(SHARE_COLOURS.length - 2, Math.floor(position));
     return mix(SHARE_COLOURS[index], SHARE_COLOURS[index + 1], position - index);
   };
@@ -142,10 +143,10 @@
 
   // What a rectangle's colour says, and its legend: the share of commented lines.
   zemlo.SHARE_STYLE = {
-    label: 'commented lines, share of lines checked:', ends: ['0%', '50%', '100%'],
+    label: 'commented lines, share of lines checked:', ends: ['0%', '25%', '50% or more'],
     gradient: zemlo.SHARE_GRADIENT,
     colour: function (counts) { return zemlo.shareColour(zemlo.commentedShare(counts)); },
-    isDark: function (counts) { return zemlo.commentedShare(counts) > 0.45; },
+    isDark: function (counts) { return zemlo.commentedShare(counts) > 0.22; },
   };
 
   // For a change: the lines added less those removed, as a share of the lines in either
