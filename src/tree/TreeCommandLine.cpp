@@ -55,6 +55,8 @@ const std::string_view TREE_HELP =
     "                           the lines of each class before, after, added, removed, kept\n"
     "      --history[=RANGE]    a row per commit of RANGE (as git log reads one; default:\n"
     "                           HEAD), first parents only, oldest first\n"
+    "      --find-renames       with --diff of two revisions, a file git finds renamed is\n"
+    "                           compared with its old self, not removed and added\n"
     "      --cache=FILE         keep the counts of blobs in FILE for the next --history\n"
     "                           or --rev\n"
     "      --stats              say on standard error how many blobs were measured\n"
@@ -155,6 +157,7 @@ std::unique_ptr<CLI::App> describeArguments(TreeArguments& arguments) {
     app->add_option("--history", arguments.history)->allow_extra_args(false);
     app->add_option("--cache", arguments.cacheFile);
     app->add_flag("--stats", arguments.stats);
+    app->add_flag("--find-renames", arguments.findRenames);
     app->add_option("PATH", arguments.paths);
     return app;
 }
@@ -189,6 +192,8 @@ std::optional<std::string> gitOptionNamed(const TreeArguments& arguments) {
         return "--cache";
     if (arguments.stats)
         return "--stats";
+    if (arguments.findRenames)
+        return "--find-renames";
     return std::nullopt;
 }
 
@@ -212,6 +217,8 @@ std::variant<GitSettings, std::string> checkGitArguments(const TreeArguments& ar
         return *named + ": not with --log, which writes beside the files on disk";
     if (!arguments.cacheFile.empty() && !arguments.change.empty())
         return std::string("--cache: only with --rev or --history");
+    if (arguments.findRenames && arguments.change.empty())
+        return std::string("--find-renames: only with --diff");
     if (arguments.revision) {
         git.mode = GitMode::Revision;
         git.revision = *arguments.revision;
@@ -224,6 +231,7 @@ std::variant<GitSettings, std::string> checkGitArguments(const TreeArguments& ar
     }
     git.cacheFile = arguments.cacheFile;
     git.stats = arguments.stats;
+    git.findRenames = arguments.findRenames;
     return git;
 }
 

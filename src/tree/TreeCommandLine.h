@@ -35,6 +35,7 @@ struct TreeArguments {
     std::optional<std::string> history{};
     std::string cacheFile{};
     bool stats = false;
+    bool findRenames = false;
     bool help = false;
     bool version = false;
     bool noIgnore = false;

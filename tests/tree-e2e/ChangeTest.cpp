@@ -101,6 +101,26 @@ TEST_F(ChangeTest, FilesAreAddedRemovedModifiedOrUnchanged) {
               Json({{"added", 2}, {"removed", 2}, {"modified", 5}, {"unchanged", 1}}));
 }
 
+TEST_F(ChangeTest, WithRenameDetectionARenamedFileIsComparedWithItsOldSelf) {
+    const Json report = treeJson({"--diff", "HEAD~1", "HEAD", "--find-renames"}, repository.path());
+    std::map<std::string, std::string> changes;
+    for (const Json& file : report["files"])
+        changes[file["path"]] = file["change"];
+    EXPECT_FALSE(changes.contains("old-name.h"));
+    EXPECT_EQ(changes["new-name.h"], "unchanged");
+    EXPECT_EQ(report["changes"]["total"],
+              Json({{"added", 1}, {"removed", 1}, {"modified", 5}, {"unchanged", 2}}));
+    EXPECT_EQ(report["before"],
+              treeJson({"--diff", "HEAD~1", "HEAD"}, repository.path())["before"]);
+
+    repository.checkout("HEAD~1", "old");
+    const RunResult folders =
+        runTree({"--diff", "../old", "HEAD", "--find-renames", "--format=csv"}, repository.path());
+    EXPECT_EQ(folders.status, 0);
+    EXPECT_EQ(folders.err,
+              "zemlo-tree: --find-renames: renames are found between two revisions only\n");
+}
+
 TEST_F(ChangeTest, LinesAddedAndRemovedAreThoseOfGitsNumstat) {
     const Json report = treeJson({"--diff", "HEAD~1", "HEAD"}, repository.path());
     std::map<std::string, Json> files;

@@ -2,11 +2,13 @@
 #include "platform/System.h"
 #include "tree/git/ChangeCounts.h"
 #include "tree/git/ParallelWork.h"
+#include "tree/git/Renames.h"
 #include "tree/git/RunParts.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 namespace zemlo::git {
 namespace {
@@ -19,11 +21,13 @@ struct VersionFile {
     std::string path; // as the version names it, the same in both versions
     SourceMode mode = SourceMode::CFamily;
     std::optional<git_oid> blob;
-    std::string onDisk; // the file's own path, when it is not a blob
+    std::string onDisk;   // the file's own path, when it is not a blob
+    std::string treePath; // the blob's path in its commit's tree
 };
 
 struct Version {
     std::vector<VersionFile> files; // sorted by path
+    TreeHandle tree;                // a revision's
 };
 
 // Collects what a walk of a folder finds, named from inside the folder.
@@ -34,7 +38,7 @@ public:
 
     void file(std::string path, SourceMode mode) override {
         std::string inside = path.substr(std::min(folder_.size(), path.size()));
-        version_.files.push_back({std::move(inside), mode, std::nullopt, std::move(path)});
+        version_.files.push_back({std::move(inside), mode, std::nullopt, std::move(path), {}});
     }
     void problem(std::string path, std::string reason) override {
         notes_.problems.push_back({std::move(path), std::move(reason)});
@@ -77,7 +81,9 @@ revisionVersion(const Repository& repository, const git_commit* commit, const st
         notes.problems.push_back({std::move(path), std::move(reason)});
     Version version;
     for (RevisionFile& file : found.files)
-        version.files.push_back({std::move(file.path), file.mode, file.id, {}});
+        version.files.push_back(
+            {std::move(file.path), file.mode, file.id, {}, std::move(file.treePath)});
+    version.tree = std::move(std::get<TreeHandle>(tree));
     return version;
 }
 
@@ -142,19 +148,59 @@ struct Pair {
     const VersionFile* after;
 };
 
-std::vector<Pair> paired(const Version& before, const Version& after) {
+using Renamed = std::vector<std::pair<std::string, std::string>>;
+
+// The files of the two versions paired by path, and a renamed file with its old self.
+std::vector<Pair> paired(const Version& before, const Version& after, const Renamed& renamed) {
     std::vector<Pair> pairs;
-    auto old = before.files.begin();
-    auto now = after.files.begin();
-    while (old != before.files.end() || now != after.files.end()) {
-        if (now == after.files.end() || (old != before.files.end() && old->path < now->path))
-            pairs.push_back({&*old++, nullptr});
-        else if (old == before.files.end() || now->path < old->path)
-            pairs.push_back({nullptr, &*now++});
-        else
-            pairs.push_back({&*old++, &*now++});
+    std::vector<bool> oldPaired(before.files.size());
+    std::vector<bool> newPaired(after.files.size());
+    if (!renamed.empty()) {
+        std::unordered_map<std::string_view, std::size_t> oldAt;
+        std::unordered_map<std::string_view, std::size_t> newAt;
+        for (std::size_t n = 0; n < before.files.size(); ++n)
+            oldAt.emplace(before.files[n].treePath, n);
+        for (std::size_t n = 0; n < after.files.size(); ++n)
+            newAt.emplace(after.files[n].treePath, n);
+        for (const auto& [from, to] : renamed) {
+            const auto old = oldAt.find(from);
+            const auto now = newAt.find(to);
+            if (old == oldAt.end() || now == newAt.end() ||
+                before.files[old->second].mode != after.files[now->second].mode)
+                continue; // outside the selection, or measured in another syntax now
+            pairs.push_back({&before.files[old->second], &after.files[now->second]});
+            oldPaired[old->second] = newPaired[now->second] = true;
+        }
+    }
+    std::size_t old = 0;
+    std::size_t now = 0;
+    const auto skipPaired = [&] {
+        while (old < before.files.size() && oldPaired[old])
+            ++old;
+        while (now < after.files.size() && newPaired[now])
+            ++now;
+    };
+    for (skipPaired(); old < before.files.size() || now < after.files.size(); skipPaired()) {
+        const VersionFile* oldFile = old < before.files.size() ? &before.files[old] : nullptr;
+        const VersionFile* newFile = now < after.files.size() ? &after.files[now] : nullptr;
+        if (newFile == nullptr || (oldFile != nullptr && oldFile->path < newFile->path)) {
+            pairs.push_back({oldFile, nullptr});
+            ++old;
+        } else if (oldFile == nullptr || newFile->path < oldFile->path) {
+            pairs.push_back({nullptr, newFile});
+            ++now;
+        } else {
+            pairs.push_back({oldFile, newFile});
+            ++old;
+            ++now;
+        }
     }
     return pairs;
+}
+
+// The path a pair is reported by: the new one of a renamed file.
+const VersionFile& named(const Pair& pair) {
+    return pair.after != nullptr ? *pair.after : *pair.before;
 }
 
 struct Measured {
@@ -164,7 +210,7 @@ struct Measured {
 };
 
 Measured measurePair(const Pair& pair, git_repository* repository) {
-    const VersionFile& any = pair.before != nullptr ? *pair.before : *pair.after;
+    const VersionFile& any = named(pair);
     Measured measured{std::nullopt, any.path, {}};
     ChangedFile changed{any.path, any.mode, FileChange::Unchanged, {}};
     std::optional<Bytes> before;
@@ -209,7 +255,22 @@ measureChange(const TreeMeasureSettings& measuring, const GitSettings& git) {
     if (auto* failure = std::get_if<GitFailure>(&after))
         return *failure;
 
-    const std::vector<Pair> pairs = paired(std::get<Version>(before), std::get<Version>(after));
+    const Version& oldVersion = std::get<Version>(before);
+    const Version& newVersion = std::get<Version>(after);
+    Renamed renamed;
+    if (git.findRenames && (!oldVersion.tree || !newVersion.tree))
+        outcome.notes.notes.push_back(
+            {"--find-renames", "renames are found between two revisions only"});
+    if (git.findRenames && oldVersion.tree && newVersion.tree) {
+        auto found =
+            renamedFiles(repository->handle.get(), oldVersion.tree.get(), newVersion.tree.get());
+        if (auto* reason = std::get_if<std::string>(&found))
+            return GitFailure{git.sides[1], "renames cannot be found: " + *reason};
+        renamed = std::move(std::get<Renamed>(found));
+    }
+    std::vector<Pair> pairs = paired(oldVersion, newVersion, renamed);
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return named(a).path < named(b).path; });
     std::vector<Measured> results(pairs.size());
     const std::string gitFolder = repository ? repository->gitFolder : std::string();
     forEachOnThreads(

@@ -24,6 +24,7 @@ using TreeEntryHandle =
 using BlobHandle = std::unique_ptr<git_blob, Releaser<git_blob, git_blob_free>>;
 using RevwalkHandle = std::unique_ptr<git_revwalk, Releaser<git_revwalk, git_revwalk_free>>;
 using PatchHandle = std::unique_ptr<git_patch, Releaser<git_patch, git_patch_free>>;
+using DiffHandle = std::unique_ptr<git_diff, Releaser<git_diff, git_diff_free>>;
 
 // The library's own words for its last failure on this thread.
 std::string lastGitError();

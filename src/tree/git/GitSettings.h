@@ -16,6 +16,7 @@ struct GitSettings {
     std::string range;                // --history; empty: the first-parent history of HEAD
     std::string cacheFile;            // --cache; empty: counts are kept for the run only
     bool stats = false;               // --stats: how many blobs were measured, on standard error
+    bool findRenames = false;         // --find-renames: pair a renamed file with its old self
 };
 
 } // namespace zemlo

@@ -49,7 +49,9 @@ private:
                 continue;
             std::string path = entryPath(pending.shown, git_tree_entry_name(entry));
             if (const std::optional<SourceMode> mode = measuredAs(entry, selection_)) {
-                found_.files.push_back({std::move(path), *mode, *git_tree_entry_id(entry)});
+                found_.files.push_back(
+                    {std::move(path), *mode, *git_tree_entry_id(entry),
+                     entryPath(pending.folder.treePath, git_tree_entry_name(entry))});
                 continue;
             }
             if (!walkedInto(entry, selection_))
@@ -131,7 +133,8 @@ RevisionFiles revisionFiles(git_repository* repository, const git_tree* tree,
         const std::optional<SourceMode> syntax = selection.suffixes.modeFor(root.treePath);
         if (syntax && (mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE) &&
             !userPatternsLeaveOut(selection.rules, root.shown))
-            found.files.push_back({root.shown, *syntax, *git_tree_entry_id(entry.get())});
+            found.files.push_back(
+                {root.shown, *syntax, *git_tree_entry_id(entry.get()), root.treePath});
     }
     std::sort(found.files.begin(), found.files.end(),
               [](const RevisionFile& a, const RevisionFile& b) { return a.path < b.path; });

@@ -34,6 +34,7 @@ struct RevisionFile {
     std::string path; // as a walk of a checkout from the current folder names it
     SourceMode mode;
     git_oid id;
+    std::string treePath; // in the commit's tree
 };
 
 struct RevisionFiles {
