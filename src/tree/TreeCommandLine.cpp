@@ -263,9 +263,8 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     if (!format)
         return "--format " + arguments.format +
                ": the format must be text, markdown, csv, json or html";
-    if (*format == ReportFormat::Markdown && command.git.mode != GitMode::None &&
-        command.git.mode != GitMode::Revision)
-        return std::string("--format markdown: the tables of one tree, not yet of --diff or "
+    if (*format == ReportFormat::Markdown && command.git.mode == GitMode::History)
+        return std::string("--format markdown: the tables of a tree or a change, not of "
                            "--history");
     if (arguments.nullSeparated && arguments.filesFrom.empty())
         return std::string("--null: only with --files-from");

@@ -86,6 +86,39 @@ TEST_F(ChangeTest, EveryClassAddsUpInEveryFileAndTotal) {
     EXPECT_EQ(report["after"]["total"], treeJson({"--rev=HEAD"}, repository.path())["total"]);
 }
 
+TEST_F(ChangeTest, AFolderRowAddsUpTheFilesBeneathIt) {
+    const Json report = treeJson({"--diff", "HEAD~1", "HEAD", "--by-dir"}, repository.path());
+    ASSERT_EQ(report["folders"].size(), 2U);
+    const Json& top = report["folders"][0];
+    const Json& sub = report["folders"][1];
+    EXPECT_EQ(top["path"], ".");
+    EXPECT_EQ(sub["path"], "sub");
+    EXPECT_EQ(sub["depth"], 1);
+    for (const std::string& measure : MEASURES) {
+        SCOPED_TRACE(measure);
+        EXPECT_EQ(top[measure], report[measure]);
+        Json files;
+        for (const std::string& field : FIELDS)
+            files[field] = 0;
+        files["files"] = 0;
+        for (const Json& file : report["files"]) {
+            if (!file["path"].get<std::string>().starts_with("sub/"))
+                continue;
+            for (const std::string& field : FIELDS) {
+                if (field != "files")
+                    files[field] =
+                        files[field].get<std::int64_t>() + file[measure][field].get<std::int64_t>();
+            }
+        }
+        Json fromFolder = sub[measure]["total"];
+        fromFolder.erase("files");
+        files.erase("files");
+        EXPECT_EQ(fromFolder, files);
+    }
+    EXPECT_EQ(sub["changes"],
+              Json({{"added", 1}, {"removed", 0}, {"modified", 1}, {"unchanged", 0}}));
+}
+
 TEST_F(ChangeTest, FilesAreAddedRemovedModifiedOrUnchanged) {
     const Json report = treeJson({"--diff", "HEAD~1", "HEAD"}, repository.path());
     std::map<std::string, std::string> changes;
@@ -213,6 +246,39 @@ TEST(ChangeReport, PricesOfTheLinesAddedAndRemoved) {
                  "price\r\n" +
                  prefixedRows("p.c,c,modified,", program) + prefixedRows(",c,,", program) +
                  prefixedRows(",asm,,", nothing) + prefixedRows(",total,,", program)},
+         {.name = "Markdown, with a folder row",
+          .args = {"--format=markdown", "--by-dir", "--diff", "old", "new"},
+          .files = {{"old/p.c", repeat("x;\n", 400)}, {"new/p.c", repeat("x;\n", 800)}},
+          .out =
+              "| added | removed | modified | unchanged | name |\n"
+              "| ---: | ---: | ---: | ---: | :--- |\n"
+              "| 0 | 0 | 1 | 0 | . |\n"
+              "| 0 | 0 | 1 | 0 | C family |\n"
+              "| 0 | 0 | 0 | 0 | assembler |\n"
+              "| 0 | 0 | 1 | 0 | total |\n"
+              "\n"
+              "| files | checked | commented | empty | program | none | messages | lines | name |\n"
+              "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | before | . |\n"
+              "| 1 | 800 | 0 | 0 | 800 | 0 | 0 | after | . |\n"
+              "| 0 | 400 | 0 | 0 | 400 | 0 | 0 | added | . |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | removed | . |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | kept | . |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | before | C family |\n"
+              "| 1 | 800 | 0 | 0 | 800 | 0 | 0 | after | C family |\n"
+              "| 0 | 400 | 0 | 0 | 400 | 0 | 0 | added | C family |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | removed | C family |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | kept | C family |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | before | assembler |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | after | assembler |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | added | assembler |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | removed | assembler |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | kept | assembler |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | before | total |\n"
+              "| 1 | 800 | 0 | 0 | 800 | 0 | 0 | after | total |\n"
+              "| 0 | 400 | 0 | 0 | 400 | 0 | 0 | added | total |\n"
+              "| 0 | 0 | 0 | 0 | 0 | 0 | 0 | removed | total |\n"
+              "| 1 | 400 | 0 | 0 | 400 | 0 | 0 | kept | total |\n"},
          {.name = "the table at 25 cents",
           .args = {"-p25", "--diff", "old", "new"},
           .files = {{"old/p.c", repeat("x;\n", 400)}, {"new/p.c", repeat("x;\n", 800)}},

@@ -66,6 +66,8 @@ TEST_F(RevisionTest, EveryReportEqualsThatOfACheckout) {
         {"sub", {"--format=csv", ".."}},
         {"sub/deep", {"--by-file", "../../a.c", "-j", "1"}},
         {"", {"--format=csv", "--no-ignore", "--exclude=*.h"}},
+        {"", {"--by-dir", "--by-file", "--format=markdown"}},
+        {"", {"--by-dir=1", "--format=json", "--sort=program", "--top=2"}},
         {"", {"--format=csv", "--exclude=deep", "--exclude=a.c", "sub", "a.c"}},
         {"sub", {"--format=csv", "--exclude=/new.asm", "--ext", "S=asm"}},
     };

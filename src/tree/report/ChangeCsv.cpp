@@ -1,4 +1,5 @@
 #include "report/Summary.h"
+#include "tree/report/ChangeFolders.h"
 #include "tree/report/ChangeReport.h"
 #include "tree/report/CsvField.h"
 
@@ -8,11 +9,13 @@ namespace zemlo {
 namespace {
 
 // A row per file and per total for each of the five measures; a total's path and change
-// are empty, and its syntax is "c", "asm" or "total".
+// are empty, and its syntax is "c", "asm" or "total". With --by-dir, the folders' rows come
+// first, three for each measure (c, asm, total), their change "folder".
 constexpr std::string_view HEADER =
     "path,syntax,change,lines,files,checked,commented,empty,program,none,messages";
 constexpr std::string_view PRICE_HEADER = ",price";
 constexpr std::string_view TOTAL_KEY = "total";
+constexpr std::string_view FOLDER_CHANGE = "folder";
 
 void writeRows(std::string_view path, std::string_view syntax, std::string_view change,
                const ChangeTotals& totals, const ReportSettings& settings, TextSink& out) {
@@ -42,6 +45,13 @@ void writeChangeCsv(const ChangeReport& report, const ReportSettings& settings, 
         header += PRICE_HEADER;
     header += CSV_ROW_END;
     out.write(header);
+    for (const ChangeFolder& folder : changeFolders(report, settings)) {
+        writeRows(folder.path, syntaxKey(SourceMode::CFamily), FOLDER_CHANGE, folder.cFamily,
+                  settings, out);
+        writeRows(folder.path, syntaxKey(SourceMode::Assembler), FOLDER_CHANGE, folder.assembler,
+                  settings, out);
+        writeRows(folder.path, TOTAL_KEY, FOLDER_CHANGE, folder.total(), settings, out);
+    }
     for (const ChangedFile& file : report.files) {
         ChangeTotals one;
         one.add(file);

@@ -1,3 +1,4 @@
+#include "tree/report/ChangeFolders.h"
 #include "tree/report/ChangeReport.h"
 #include "tree/report/JsonCounts.h"
 
@@ -26,13 +27,15 @@ ReportJson fileObject(const ChangedFile& file, const ReportSettings& settings) {
 }
 
 // The totals of one measure: per syntax, and in all, as the tree's report has them.
-ReportJson measureTotals(const ChangeReport& report, const ChangeTotals& total,
+ReportJson measureTotals(const ChangeTotals& cFamily, const ChangeTotals& assembler,
                          ChangeMeasure measure, const ReportSettings& settings) {
     ReportJson object;
     object["totals"][std::string(syntaxKey(SourceMode::CFamily))] =
-        measureObject(report.cFamily, measure, settings, true);
+        measureObject(cFamily, measure, settings, true);
     object["totals"][std::string(syntaxKey(SourceMode::Assembler))] =
-        measureObject(report.assembler, measure, settings, true);
+        measureObject(assembler, measure, settings, true);
+    ChangeTotals total = cFamily;
+    total += assembler;
     object["total"] = measureObject(total, measure, settings, true);
     return object;
 }
@@ -42,6 +45,26 @@ ReportJson changesObject(const ChangeTotals& totals) {
     for (const FileChange change : EVERY_CHANGE)
         object[std::string(changeName(change))] = totals.filesOf(change);
     return object;
+}
+
+// With --by-dir, a folder's object: its path and depth, and the five measures and the
+// changes of files, as the whole change has them.
+void writeFolders(const ChangeReport& report, const ReportSettings& settings, TextSink& out) {
+    out.write(",\n\"folders\":[");
+    bool first = true;
+    for (const ChangeFolder& folder : changeFolders(report, settings)) {
+        ReportJson object;
+        object["path"] = folder.path;
+        object["depth"] = folder.depth;
+        for (const ChangeMeasure measure : EVERY_MEASURE)
+            object[std::string(measureName(measure))] =
+                measureTotals(folder.cFamily, folder.assembler, measure, settings);
+        object["changes"] = changesObject(folder.total());
+        out.write(first ? "\n" : ",\n");
+        out.write(jsonText(object));
+        first = false;
+    }
+    out.write("\n]");
 }
 
 } // namespace
@@ -55,12 +78,14 @@ void writeChangeJson(const ChangeReport& report, const ReportSettings& settings,
         first = false;
     }
     out.write("\n]");
+    if (settings.byDirDepth)
+        writeFolders(report, settings, out);
     const ChangeTotals total = report.total();
     for (const ChangeMeasure measure : EVERY_MEASURE) {
         out.write(",\n\"");
         out.write(measureName(measure));
         out.write("\":");
-        out.write(jsonText(measureTotals(report, total, measure, settings)));
+        out.write(jsonText(measureTotals(report.cFamily, report.assembler, measure, settings)));
     }
     ReportJson changes;
     changes[std::string(syntaxKey(SourceMode::CFamily))] = changesObject(report.cFamily);

@@ -105,8 +105,10 @@ void writeChangeReport(const ChangeReport& report, const ReportSettings& setting
         writeChangeCsv(report, settings, out);
         return;
     case ReportFormat::Json:
-    case ReportFormat::Markdown: // refused by the command line until the tables are written for it
         writeChangeJson(report, settings, out);
+        return;
+    case ReportFormat::Markdown:
+        writeChangeMarkdown(report, settings, out);
         return;
     case ReportFormat::Html:
         writeChangePage(report, settings, out);

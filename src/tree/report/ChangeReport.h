@@ -79,6 +79,7 @@ struct ChangeReport {
 void writeChangeReport(const ChangeReport& report, const ReportSettings& settings, TextSink& out);
 
 void writeChangeText(const ChangeReport& report, const ReportSettings& settings, TextSink& out);
+void writeChangeMarkdown(const ChangeReport& report, const ReportSettings& settings, TextSink& out);
 void writeChangeCsv(const ChangeReport& report, const ReportSettings& settings, TextSink& out);
 void writeChangeJson(const ChangeReport& report, const ReportSettings& settings, TextSink& out);
 

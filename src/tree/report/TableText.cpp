@@ -4,7 +4,56 @@
 
 namespace zemlo {
 
-void writeTable(const std::vector<TableRow>& rows, TextSink& out) {
+namespace {
+
+constexpr std::string_view TEXT_INDENT = "  ";
+constexpr std::string_view MARKDOWN_INDENT = "&emsp;"; // Markdown drops a cell's leading blanks
+constexpr std::string_view MARKDOWN_SPECIALS = "\\`*_[]<>&|~";
+constexpr std::string_view NUMBER_COLUMN = " ---: |";
+constexpr std::string_view NAME_COLUMN = " :--- |";
+
+std::string markdownName(const TableRow& row, bool header) {
+    std::string shown;
+    for (std::size_t level = 0; level < row.depth; ++level)
+        shown += MARKDOWN_INDENT;
+    for (const char c : shownInTable(row.name)) {
+        if (!header && MARKDOWN_SPECIALS.find(c) != std::string_view::npos)
+            shown += '\\';
+        shown += c;
+    }
+    return shown;
+}
+
+void writeMarkdownTable(const std::vector<TableRow>& rows, TextSink& out) {
+    std::string line;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        line = "|";
+        for (const std::string& cell : rows[n].cells) {
+            line += ' ';
+            line += cell;
+            line += " |";
+        }
+        line += ' ';
+        line += markdownName(rows[n], n == 0);
+        line += " |\n";
+        if (n == 0) {
+            line += '|';
+            for (std::size_t column = 0; column < rows[n].cells.size(); ++column)
+                line += NUMBER_COLUMN;
+            line += NAME_COLUMN;
+            line += '\n';
+        }
+        out.write(line);
+    }
+}
+
+} // namespace
+
+void writeTable(const std::vector<TableRow>& rows, TextSink& out, TableStyle style) {
+    if (style == TableStyle::Markdown) {
+        writeMarkdownTable(rows, out);
+        return;
+    }
     std::vector<std::size_t> widths;
     for (const TableRow& row : rows) {
         widths.resize(std::max(widths.size(), row.cells.size()), 0);
@@ -22,7 +71,9 @@ void writeTable(const std::vector<TableRow>& rows, TextSink& out) {
             if (column + 1 < widths.size() || !row.name.empty())
                 line += "  ";
         }
-        line += row.name;
+        for (std::size_t level = 0; level < row.depth; ++level)
+            line += TEXT_INDENT;
+        line += shownInTable(row.name);
         line += '\n';
         out.write(line);
     }

@@ -14,9 +14,15 @@ namespace zemlo {
 struct TableRow {
     std::vector<std::string> cells;
     std::string name;
+    std::size_t depth = 0; // in the folder tree: the name is indented so many levels
 };
 
-void writeTable(const std::vector<TableRow>& rows, TextSink& out);
+enum class TableStyle { Text, Markdown };
+
+// The first row is the header. In Markdown (GitHub's tables), the numbers are
+// right-aligned and the bytes of a name that Markdown would read are escaped.
+void writeTable(const std::vector<TableRow>& rows, TextSink& out,
+                TableStyle style = TableStyle::Text);
 
 // A name as a table shows it: control characters, a line break among them, become "?", so
 // that every row takes one line.
