@@ -79,20 +79,14 @@ void LogOrder::seal(const std::vector<std::string>& logNames) {
     }
 }
 
-void LogOrder::sealAll() {
-    std::unique_lock lock(mutex_);
-    std::vector<std::string> keys;
-    keys.reserve(logs_.size());
+std::vector<std::string> LogOrder::unsealed() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> logNames;
     for (const auto& [key, log] : logs_) {
         if (!log.sealed)
-            keys.push_back(key);
+            logNames.push_back(log.name);
     }
-    // The lock is let go while entries are written, and logs may be done with meanwhile.
-    for (const std::string& key : keys) {
-        const auto log = logs_.find(key);
-        if (log != logs_.end() && !log->second.sealed)
-            sealLocked(log, lock);
-    }
+    return logNames;
 }
 
 void LogOrder::sealLocked(Logs::iterator log, std::unique_lock<std::mutex>& lock) {

@@ -32,7 +32,8 @@ public:
     void deliver(const std::string& logName, const std::string& path, std::string entry);
     // No more files of these logs will be expected; they go out as far as they are ready.
     void seal(const std::vector<std::string>& logNames);
-    void sealAll();
+    // The logs not yet sealed.
+    std::vector<std::string> unsealed();
 
 private:
     struct Log {

@@ -22,13 +22,19 @@ namespace {
 // memory does not grow with the tree.
 constexpr std::size_t FILES_PER_BATCH = 16;
 constexpr std::size_t BATCHES_QUEUED = 64;
+// Logs sealed at the end of a run are handed over in batches too, so that the threads
+// write their entries between them.
+constexpr std::size_t LOGS_PER_BATCH = 64;
 
 struct FileToMeasure {
     std::string path;
     SourceMode mode;
 };
 
-using Batch = std::vector<FileToMeasure>;
+struct Batch {
+    std::vector<FileToMeasure> files;
+    std::vector<std::string> logsToSeal;
+};
 
 // What one measuring thread gathers; merged once all are done.
 struct Gathered {
@@ -49,8 +55,9 @@ public:
         startWorkers();
         try {
             findFiles();
+            releaseFolder();
             handOver();
-            logs_.sealAll();
+            sealTheRest();
         } catch (const std::bad_alloc&) {
             queue_.abandon();
             joinWorkers();
@@ -63,16 +70,26 @@ public:
         return merged();
     }
 
+    // While a walk seals the logs of the folders it leaves, a folder's files are held
+    // until it is left, so that their logs are sealed before any entry comes in: each
+    // thread then appends its own entries as it goes.
     void file(std::string path, SourceMode mode) override {
-        if (settings_.measuring.appendLog)
-            expectLog(path);
-        if (workers_.empty()) {
-            measureOne({std::move(path), mode}, walkersOwn_);
+        if (!settings_.measuring.appendLog) {
+            queueFile({std::move(path), mode});
             return;
         }
-        batch_.push_back({std::move(path), mode});
-        if (batch_.size() == FILES_PER_BATCH)
-            handOver();
+        std::string logName = logFileNameFor(path);
+        logs_.expect(logName, path);
+        if (!sealsFolders_) {
+            queueFile({std::move(path), mode});
+            return;
+        }
+        if (const std::string_view folder = folderOf(path); folder != foundFolder_) {
+            releaseFolder();
+            foundFolder_ = folder;
+        }
+        foundFolderLogs_.push_back(std::move(logName));
+        foundFolderFiles_.push_back({std::move(path), mode});
     }
 
     void problem(std::string path, std::string reason) override {
@@ -117,22 +134,40 @@ private:
         }
     }
 
-    // A walk finds the files of a folder one after another, and never comes back to it:
-    // once it has gone on to another, the logs of the folder's files are sealed. The files
-    // of a list may come in any order, so their logs are sealed when the list ends.
-    void expectLog(const std::string& path) {
-        std::string logName = logFileNameFor(path);
-        if (sealsFolders_) {
-            const std::string_view folder = folderOf(path);
-            if (folder != foundFolder_) {
-                logs_.seal(foundFolderLogs_);
-                foundFolderLogs_.clear();
-                foundFolder_ = folder;
-            }
+    void queueFile(FileToMeasure file) {
+        if (workers_.empty()) {
+            measureOne(std::move(file), walkersOwn_);
+            return;
         }
-        logs_.expect(logName, path);
-        if (sealsFolders_)
-            foundFolderLogs_.push_back(std::move(logName));
+        batch_.files.push_back(std::move(file));
+        if (batch_.files.size() == FILES_PER_BATCH)
+            handOver();
+    }
+
+    // A walk finds the files of a folder one after another, and never comes back to it:
+    // once it has gone on to another, the logs of the folder's files are sealed.
+    void releaseFolder() {
+        logs_.seal(foundFolderLogs_);
+        foundFolderLogs_.clear();
+        for (FileToMeasure& file : foundFolderFiles_)
+            queueFile(std::move(file));
+        foundFolderFiles_.clear();
+    }
+
+    // The files of a list may come in any order, so their logs are sealed when it ends.
+    void sealTheRest() {
+        std::vector<std::string> logs = logs_.unsealed();
+        if (workers_.empty()) {
+            logs_.seal(logs);
+            return;
+        }
+        for (std::size_t first = 0; first < logs.size(); first += LOGS_PER_BATCH) {
+            const auto begin = logs.begin() + static_cast<std::ptrdiff_t>(first);
+            const auto end = logs.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min(logs.size(), first + LOGS_PER_BATCH));
+            batch_.logsToSeal.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
+            handOver();
+        }
     }
 
     static std::string_view folderOf(std::string_view path) {
@@ -142,18 +177,19 @@ private:
 
     // A queue abandoned by a worker that ran out of memory ends the walk with its failure.
     void handOver() {
-        if (batch_.empty())
+        if (batch_.files.empty() && batch_.logsToSeal.empty())
             return;
         if (!queue_.push(std::move(batch_)))
             std::rethrow_exception(failure());
-        batch_.clear();
+        batch_ = {};
     }
 
     void measureQueued(Gathered& own) {
         try {
             while (std::optional<Batch> batch = queue_.pop()) {
-                for (FileToMeasure& file : *batch)
+                for (FileToMeasure& file : batch->files)
                     measureOne(std::move(file), own);
+                logs_.seal(batch->logsToSeal);
             }
         } catch (const std::bad_alloc&) {
             keepFailure(std::current_exception());
@@ -219,6 +255,7 @@ private:
     bool sealsFolders_ = false;
     std::string foundFolder_; // where the walk finds files, while it seals folders' logs
     std::vector<std::string> foundFolderLogs_;
+    std::vector<FileToMeasure> foundFolderFiles_;
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;
