@@ -2,59 +2,17 @@
 // the run ends as the signal ends a process, and the file and the log hold whole lines of
 // what a complete run writes.
 
-#include "Harness.h"
+#include "Stopping.h"
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zemlo::e2e {
 namespace {
 
-struct StopSignal {
-    int number;
-    std::string name;
-};
-
-// SIGQUIT also dumps core: no core file is made, as the limit below says.
-const StopSignal STOP_SIGNALS[] = {
-    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
-
 // How many points of each run a signal is sent at: from the first bytes of the output to
 // nearly its end, so that some signals come while a block is being written.
 constexpr std::size_t POINTS = 8;
-// A wait far longer than any run takes; reaching it is a failure, never a measure.
-constexpr auto PATIENCE = std::chrono::seconds(60);
-
-std::uint64_t sizeOf(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-}
-
-// Waits until the file holds at least size bytes, or the run has ended on its own. What the
-// run writes to standard error meanwhile is read into error, so that it never waits for it.
-void waitForOutput(const std::string& path, std::uint64_t size, StartedRun& run,
-                   std::string& error) {
-    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    while (sizeOf(path) < size && std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{run.err, POLLIN, 0};
-        if (poll(&waiting, 1, 0) == 1) {
-            char buffer[65536];
-            const ssize_t got = read(run.err, buffer, sizeof buffer);
-            if (got > 0)
-                error.append(buffer, static_cast<std::size_t>(got));
-        }
-        siginfo_t state{};
-        if (waitid(P_PID, static_cast<id_t>(run.pid), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            state.si_pid == run.pid)
-            return;
-    }
-}
 
 struct StoppedRun {
     std::string name;
@@ -106,10 +64,11 @@ TEST_F(StopSignalTest, AStoppedRunLeavesWholeLinesAndEndsByTheSignal) {
                 std::filesystem::remove(output);
                 StartedRun started = startZemlo({.args = run.args,
                                                  .workDir = folder.path(),
-                                                 .limits = {"--core=0"},
+                                                 .limits = {NO_CORE},
                                                  .stdoutFile = "out.txt"});
                 std::string error;
-                waitForOutput(output, 1 + complete.out.size() * point / POINTS, started, error);
+                const std::uint64_t size = 1 + complete.out.size() * point / POINTS;
+                waitUntil([&] { return sizeOf(output) >= size; }, started, error);
                 kill(started.pid, stop.number);
                 const RunResult result = finishZemlo(started);
                 error += result.err;
@@ -147,7 +106,7 @@ TEST_F(StopSignalTest, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
                                      .stdoutFile = "out.txt",
                                      .program = "/usr/bin/env"});
     std::string error;
-    waitForOutput(folder.pathOf("out.txt"), 1, started, error);
+    waitUntil([&] { return sizeOf(folder.pathOf("out.txt")) > 0; }, started, error);
     kill(started.pid, SIGHUP);
     const RunResult result = finishZemlo(started);
     EXPECT_EQ(result.status, 0);
