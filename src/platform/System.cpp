@@ -170,14 +170,17 @@ std::optional<std::uint64_t> regularFileSize(int file) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool sameFile(int first, int second) {
+namespace {
+
+// Empty when the system cannot tell, as Windows cannot for a pipe or a console.
+std::optional<bool> sameFileIfKnown(int first, int second) {
 #if defined(_WIN32)
     BY_HANDLE_FILE_INFORMATION firstInfo{};
     BY_HANDLE_FILE_INFORMATION secondInfo{};
     const auto handleOf = [](int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); };
     if (GetFileInformationByHandle(handleOf(first), &firstInfo) == 0 ||
         GetFileInformationByHandle(handleOf(second), &secondInfo) == 0)
-        return false;
+        return std::nullopt;
     return firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
            firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
            firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
@@ -185,9 +188,19 @@ bool sameFile(int first, int second) {
     struct stat firstStatus {};
     struct stat secondStatus {};
     if (fstat(first, &firstStatus) != 0 || fstat(second, &secondStatus) != 0)
-        return false;
+        return std::nullopt;
     return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 #endif
+}
+
+} // namespace
+
+bool sameFile(int first, int second) {
+    return sameFileIfKnown(first, second).value_or(false);
+}
+
+bool differentFiles(int first, int second) {
+    return !sameFileIfKnown(first, second).value_or(true);
 }
 
 std::size_t availableProcessors() {

@@ -62,6 +62,9 @@ std::optional<std::uint64_t> regularFileSize(int file);
 // Whether two open files are one and the same file, such as an input that standard output
 // is appended to.
 bool sameFile(int first, int second);
+// Whether two open files are known to be different ones; Windows cannot tell for a pipe or
+// a console, which are then neither the same nor different.
+bool differentFiles(int first, int second);
 
 // How many processors this process may run on, which a CPU affinity set with taskset, say,
 // can make fewer than the machine has; at least 1.

@@ -13,7 +13,10 @@ TextOutput::TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flush
       buffered_(flushedFirst != nullptr &&
                         system::sameFile(fileDescriptor, flushedFirst->fileDescriptor_)
                     ? flushedFirst
-                    : this) {}
+                    : this),
+      flushedFirstElsewhere_(
+          flushedFirst != nullptr &&
+          system::differentFiles(fileDescriptor, flushedFirst->fileDescriptor_)) {}
 
 TextOutput::~TextOutput() {
     flushAll();
@@ -34,8 +37,10 @@ void TextOutput::writeTranslated(std::string_view text) {
 void TextOutput::putByPolicy(std::string_view text,
                              void (TextOutput::*putPiece)(std::string_view)) {
     TextOutput& target = *buffered_;
-    if (flushedFirst_ != nullptr && &target == this)
+    if (flushedFirstElsewhere_)
         flushedFirst_->flush();
+    else if (flushedFirst_ != nullptr && &target == this)
+        flushedFirst_->flushAll();
     if (policy_ == FlushPolicy::WhenFull) {
         (target.*putPiece)(text);
         return;

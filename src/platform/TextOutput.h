@@ -19,8 +19,9 @@ enum class FlushPolicy {
 // two are one file, the named one takes this one's text into its own buffer, so that the
 // order holds and each write ends at a line end. A block that goes out because the buffer
 // is full ends at a line end, and so does a flush of a stream in blocks, which keeps an
-// unfinished line until it ends, so that a reader of a file that a run writes, or of one
-// that a stopped run left, only ever sees whole lines. A write that fails puts the stream
+// unfinished line until it ends (unless the other stream may be the same file, where the
+// system cannot tell), so that a reader of a file that a run writes, or of one that a
+// stopped run left, only ever sees whole lines. A write that fails puts the stream
 // into its error state: it then drops everything, silently, because the tool reports no
 // failure of its own output.
 //
@@ -58,6 +59,9 @@ private:
     FlushPolicy policy_;
     TextOutput* flushedFirst_;
     TextOutput* buffered_; // this stream, or flushedFirst_ when both are one file
+    // Whether flushedFirst_ goes to another file, so that it may keep its unfinished line;
+    // where the system cannot tell, it sends that too, as the order may show.
+    bool flushedFirstElsewhere_;
     bool failed_ = false;
     std::size_t used_ = 0;
     char buffer_[CAPACITY];
