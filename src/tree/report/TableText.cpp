@@ -27,7 +27,8 @@ std::string markdownName(const TableRow& row, bool header) {
 void writeMarkdownTable(const std::vector<TableRow>& rows, TextSink& out) {
     std::string line;
     for (std::size_t n = 0; n < rows.size(); ++n) {
-        line = "|";
+        line.clear(); // then appended to: of line = "|" gcc 12 warns wrongly
+        line.push_back('|');
         for (const std::string& cell : rows[n].cells) {
             line += ' ';
             line += cell;
