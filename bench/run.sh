@@ -22,7 +22,7 @@ work=${BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$work"
 
 cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --build --preset release --target zemlo zemlo-tree >/dev/null
 zemlo="$top/build/release/zemlo"
 zemlo_tree="$top/build/release/zemlo-tree"
 

@@ -91,10 +91,23 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
     }
 }
 
+// Only a line without ";" and without "comment" is told by the delimiter it holds, as
+// lookAtAssemblerLine looks for those first: a ruled comment line of "*" leaves a block of
+// "*" alone.
 bool AssemblerSyntax::lookedAtLacks(const Outcome& outcome, char delimiter,
                                     std::string_view lines) {
     const std::string_view lookedAt = lines.substr(0, outcome.notes.until);
-    return lookedAt.find(delimiter) == lookedAt.npos;
+    for (std::size_t at = lookedAt.find(delimiter); at != lookedAt.npos;) {
+        const std::size_t lineFeedBefore = lookedAt.rfind('\n', at);
+        const std::size_t start = lineFeedBefore == lookedAt.npos ? 0 : lineFeedBefore + 1;
+        const std::size_t end = std::min(lookedAt.find('\n', at), lookedAt.size());
+        const std::string_view line = lookedAt.substr(start, end - start);
+        if (line.find(assembler_syntax::LINE_COMMENT) == line.npos &&
+            line.find(assembler_syntax::DIRECTIVE) == line.npos)
+            return false;
+        at = lookedAt.find(delimiter, end);
+    }
+    return true;
 }
 
 } // namespace zemlo
