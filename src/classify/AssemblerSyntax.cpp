@@ -91,9 +91,10 @@ void AssemblerSyntax::classifyFromEachState(const WholeLines& lines,
     }
 }
 
-// Only a line without ";" and without "comment" is told by the delimiter it holds, as
-// lookAtAssemblerLine looks for those first: a ruled comment line of "*" leaves a block of
-// "*" alone.
+// Only a line without ";" is told by the delimiter it holds, as lookAtAssemblerLine looks
+// for the ";" first: a ruled comment line of "*" leaves a block of "*" alone. A line with
+// "comment" is told by the word first too, but only where findText's scan finds it, so it
+// counts here as any other.
 bool AssemblerSyntax::lookedAtLacks(const Outcome& outcome, char delimiter,
                                     std::string_view lines) {
     const std::string_view lookedAt = lines.substr(0, outcome.notes.until);
@@ -102,8 +103,7 @@ bool AssemblerSyntax::lookedAtLacks(const Outcome& outcome, char delimiter,
         const std::size_t start = lineFeedBefore == lookedAt.npos ? 0 : lineFeedBefore + 1;
         const std::size_t end = std::min(lookedAt.find('\n', at), lookedAt.size());
         const std::string_view line = lookedAt.substr(start, end - start);
-        if (line.find(assembler_syntax::LINE_COMMENT) == line.npos &&
-            line.find(assembler_syntax::DIRECTIVE) == line.npos)
+        if (line.find(assembler_syntax::LINE_COMMENT) == line.npos)
             return false;
         at = lookedAt.find(delimiter, end);
     }

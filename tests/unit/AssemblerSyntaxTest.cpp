@@ -1,6 +1,6 @@
 // Whether an assembler chunk's outcome, worked out with one delimiter assumed, also holds
 // for another: the lines looked at before a directive named a new one must not be told
-// apart by it, and only a line without ";" and without "comment" is told by its delimiter.
+// apart by it, and only a line without ";" is told by its delimiter.
 
 #include "classify/AssemblerSyntax.h"
 
@@ -23,12 +23,13 @@ TEST(AssemblerSyntax, LookedAtLacksTheDelimiterWhereItTellsALine) {
         {"code\n*\n", 7, false},
         {"x*y\n", 4, false},
         {"*", 1, false}, // no line feed after it
-        // A ";" or "comment" in the line tells it first.
+        // A ";" in the line tells it first.
         {";********\n", 10, true},
         {"mov ax, 1 ; * 2\n", 16, true},
         {"a * b ; c\n", 10, true},
-        {"see comment * here\n", 19, true},
-        {"xcommenty*\n", 11, true},
+        // So does "comment", but not always where it stands, as in "ccomment".
+        {"see comment * here\n", 19, false},
+        {"ccomment *\n", 11, false},
         {"; *\n*\n;*\n", 9, false},
         // Lines after those looked at do not count.
         {"mov ax, 1\n* later\n", 10, true},
