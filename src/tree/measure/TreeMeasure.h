@@ -1,5 +1,8 @@
 #pragma once
 
+// Measuring the files found: each file on one of the run's threads, as zemlo would count
+// it, a large one in chunks on threads lent to it; the totals, and a progress line.
+
 #include "tree/measure/FileMeasure.h"
 #include "tree/measure/TreeTotals.h"
 #include "tree/select/Suffixes.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The selection of the files a run measures: the walk of each PATH, or the names of a
+// list; the suffixes that choose a syntax; and git's ignore rules, .zemloignore files and
+// the user's own patterns, which leave files out (IgnoreRules.h says in which order).
+
 #include "common/SourceMode.h"
 #include "tree/select/IgnoreRules.h"
 #include "tree/select/Suffixes.h"
