@@ -175,3 +175,6 @@ done
 
 # zemlo-tree reading git: a history of 1000 commits, each changing about 5 of 2000 files.
 BENCH_DIR="$work" "$top/bench/history.sh"
+
+# git's ignore rules and --by-dir on the same project, in a git repository.
+"$top/bench/ignore-rules.sh" "$work" "$zemlo_tree"
