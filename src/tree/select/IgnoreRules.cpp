@@ -1,6 +1,6 @@
 #include "tree/select/IgnoreRules.h"
 
-#include "platform/Files.h"
+#include "platform/System.h"
 
 #include <filesystem>
 #include <memory>
@@ -188,19 +188,23 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     return start;
 }
 
+// Read with the system's plain calls: an ignore file needs none of the care that a measured
+// file takes, and a walk may read hundreds of them.
 std::optional<std::string> readWholeFile(const std::string& name) {
-    std::optional<InputFile> input = InputFile::open(name);
-    if (!input)
+    const int file = system::openForReading(name);
+    if (file == system::NO_FILE)
         return std::nullopt;
     std::string text;
     for (;;) {
         const std::size_t size = text.size();
         text.resize(size + READ_BLOCK_SIZE);
-        const std::size_t read = input->read(text.data() + size, READ_BLOCK_SIZE);
+        const std::size_t read = system::readSome(file, text.data() + size, READ_BLOCK_SIZE);
         text.resize(size + read);
         if (read == 0)
-            return text;
+            break;
     }
+    system::closeFile(file);
+    return text;
 }
 
 } // namespace zemlo

@@ -79,8 +79,12 @@ private:
         if (auto* listing = std::get_if<FolderListing>(&opened)) {
             while (const std::optional<FolderListing::Entry> listed = listing->next()) {
                 Entry entry = entryOf(*listed);
-                files.gitIgnore = files.gitIgnore || entry.name == GIT_IGNORE_NAME;
-                files.zemloIgnore = files.zemloIgnore || entry.name == ZEMLO_IGNORE_NAME;
+                // Ignore files are read when they are regular files, as git reads them: a
+                // link is not followed, and a FIFO would never end.
+                const bool regular = entry.type == EntryType::File;
+                files.gitIgnore = files.gitIgnore || (regular && entry.name == GIT_IGNORE_NAME);
+                files.zemloIgnore =
+                    files.zemloIgnore || (regular && entry.name == ZEMLO_IGNORE_NAME);
                 files.repository = files.repository || entry.name == GIT_FOLDER_NAME;
                 entries.push_back(std::move(entry));
             }
