@@ -24,6 +24,7 @@ TEST(WithPriceRatesAttached, OnlyAnAttachedValueIsARate) {
         {{"--price=17q"}, {"--price=17q"}},
         {{"--", "-p", "-p25"}, {"--", "-p", "-p25"}},
         {{"--by-file", "-j", "2"}, {"--by-file", "-j", "2"}},
+        {{"--by-dir", "src", "--by-dir=2"}, {"--by-dir=all", "src", "--by-dir=2"}},
     };
     for (const AttachCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));

@@ -2,8 +2,11 @@
 
 #include "tree/select/IgnoreRules.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #if ZEMLO_WITH_GIT
 #include <git2.h>
@@ -58,6 +61,13 @@ constexpr const char* EXCLUDES_FILE_KEY = "core.excludesFile";
 constexpr std::string_view DEFAULT_EXCLUDES_FILE = "/ignore"; // in git's own config folder
 constexpr char SEARCH_PATH_SEPARATOR = ':';
 
+IgnoreList patternsOf(const std::string& name) {
+    IgnoreList patterns;
+    if (const std::optional<std::string> text = readWholeFile(name))
+        patterns.addText(*text);
+    return patterns;
+}
+
 // The library's state lives as long as the process: it is set up on first use, and the
 // process's end takes it down.
 void initialiseGit() {
@@ -103,14 +113,53 @@ IgnoreList readExcludesFile(const std::string& gitFolder) {
         return patterns; // deliberately none: a configuration git cannot read names nothing
     const std::string name = excludesFileName(repository);
     git_repository_free(repository);
-    if (!name.empty()) {
-        if (const std::optional<std::string> text = readWholeFile(name))
-            patterns.addText(*text);
+    return name.empty() ? patterns : patternsOf(name);
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The folder of the user's own git files: $XDG_CONFIG_HOME/git, or ~/.config/git.
+fs::path userGitFolder() {
+    const std::string xdg = environmentValue("XDG_CONFIG_HOME");
+    if (!xdg.empty())
+        return fs::path(xdg) / "git";
+    return fs::path(environmentValue("HOME")) / ".config" / "git";
+}
+
+// Whether git's configuration can name core.excludesFile at all: it cannot when none of its
+// files holds "excludesfile" or "include", in any case. Then git's default file holds, and
+// git's library, which takes a few milliseconds to start, is not needed.
+bool configurationMayNameExcludesFile(const fs::path& gitFolder) {
+    const std::vector<fs::path> files = {
+        "/etc/gitconfig",
+        userGitFolder() / "config",
+        fs::path(environmentValue("HOME")) / ".gitconfig",
+        commonFolderOf(gitFolder) / "config",
+        gitFolder / "config.worktree",
+    };
+    for (const fs::path& file : files) {
+        std::optional<std::string> text = readWholeFile(file.string());
+        if (!text)
+            continue;
+        std::transform(text->begin(), text->end(), text->begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        if (text->find("excludesfile") != std::string::npos ||
+            text->find("include") != std::string::npos)
+            return true;
     }
-    return patterns;
+    return false;
 }
 
 std::shared_future<IgnoreList> excludesFileOf(const fs::path& gitFolder) {
+    if (!configurationMayNameExcludesFile(gitFolder)) {
+        std::promise<IgnoreList> patterns;
+        patterns.set_value(patternsOf((userGitFolder() / "ignore").string()));
+        return patterns.get_future().share();
+    }
     std::string folder = gitFolder.string();
     try {
         return std::async(std::launch::async, readExcludesFile, std::move(folder)).share();
