@@ -76,6 +76,16 @@ TEST(TreeOrder, BiggestFirstTiesByNameInEveryFormat) {
                 "\"commented\":0,\"empty\":0,\"program\":5,\"none\":0,\"messages\":0}},\n"
                 "\"total\":{\"files\":6,\"checked\":18,\"commented\":1,\"empty\":0,\"program\":17,"
                 "\"none\":0,\"messages\":0}}\n"},
+        {.name = "markdown",
+         .args = {"--format=markdown", "--by-file", "--sort=program", "--top=2"},
+         .files = ORDER_TREE,
+         .out = "| files | checked | commented | empty | program | none | messages | name |\n"
+                "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- |\n"
+                "| 1 | 5 | 0 | 0 | 5 | 0 | 0 | c.asm |\n"
+                "| 1 | 4 | 0 | 0 | 4 | 0 | 0 | g/h.h |\n"
+                "| 5 | 13 | 1 | 0 | 12 | 0 | 0 | C family |\n"
+                "| 1 | 5 | 0 | 0 | 5 | 0 | 0 | assembler |\n"
+                "| 6 | 18 | 1 | 0 | 17 | 0 | 0 | total |\n"},
         {.name = "a key that is none",
          .args = {"--sort=size"},
          .err = "zemlo-tree: --sort=size: the key must be name, files, checked, commented, "
