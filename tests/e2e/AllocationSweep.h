@@ -21,6 +21,7 @@ struct SweepCase {
     std::vector<std::string> logs; // the logs that the run may write
     std::string program{};         // empty: zemlo
     std::string outOfMemory = "out of memory\r\n";
+    std::vector<std::string> environment{}; // besides the sweep's own, such as a fixed date
 };
 
 inline std::ostream& operator<<(std::ostream& stream, const SweepCase& c) {
@@ -149,7 +150,8 @@ inline void sweepFailingAllocations(const SweepCase& c) {
     for (const File& file : c.files())
         folder.write(file.path, file.bytes);
     const std::string mark = markFolder.pathOf("failed");
-    const auto run = [&](const std::vector<std::string>& environment) {
+    const auto run = [&](std::vector<std::string> environment) {
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
         for (const std::string& log : c.logs)
             std::filesystem::remove(folder.pathOf(log));
         std::filesystem::remove(mark);
