@@ -131,15 +131,15 @@ CacheReading readCountsCache(const std::string& name, BlobCounts& counts) {
     if (!text) {
         if (absent)
             return {};
-        return {reasonFor(system::lastError()) + "; not used"};
+        return {reasonFor(system::lastError()) + "; not used", false};
     }
     switch (readCacheText(*text, counts)) {
     case CacheText::Read:
-        return {};
+        return {std::nullopt, true};
     case CacheText::OtherVersion:
-        return {std::string(OTHER_VERSION)};
+        return {std::string(OTHER_VERSION), false};
     case CacheText::NotWhole:
-        return {std::string(NOT_WHOLE)};
+        return {std::string(NOT_WHOLE), false};
     }
     return {};
 }

@@ -16,6 +16,7 @@ extern const std::string_view CACHE_STAMP;
 // is told from a whole one.
 struct CacheReading {
     std::optional<std::string> refusal; // why the file is not used; empty when read or absent
+    bool read = false;                  // the file was there and whole
 };
 
 // Adds the counts in the file to counts. A file that is absent is an empty cache; one of

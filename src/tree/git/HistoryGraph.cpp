@@ -2,6 +2,8 @@
 
 #include "tree/git/HistoryCommits.h"
 
+#include <cstring>
+
 namespace zemlo::git {
 namespace {
 
@@ -25,6 +27,8 @@ struct HistoryGraph::Frame {
     std::string path; // with "/" at its end, unless it is the top
     std::size_t next = 0;
     Node node;
+    std::vector<PlacedBlob>* lastVersion = nullptr; // of the tree at this path
+    std::vector<PlacedBlob> placed;
 };
 
 bool HistoryGraph::addCommit(const git_oid& id, const std::vector<SelectionRoot>& roots,
@@ -115,18 +119,29 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
         if (top.tree == nullptr || top.next == git_tree_entrycount(top.tree.get())) {
             number = static_cast<std::uint32_t>(trees_.size());
             trees_.push_back(std::move(top.node));
+            if (top.lastVersion != nullptr)
+                *top.lastVersion = std::move(top.placed);
             treeNumbers_.emplace(std::move(top.key), number);
             pending.pop_back();
             if (!pending.empty())
                 pending.back().node.trees.push_back(number);
             continue;
         }
-        const git_tree_entry* entry = git_tree_entry_byindex(top.tree.get(), top.next++);
+        const std::size_t place = top.next++;
+        const git_tree_entry* entry = git_tree_entry_byindex(top.tree.get(), place);
         if (!isSeen(entry, selection_) || !rules_.takes(top.folder, entry, userStart_))
             continue;
         if (const std::optional<SourceMode> mode = modeOf(entry)) {
-            top.node.blobs.push_back(blobNumber({*git_tree_entry_id(entry), *mode}, top.path,
-                                                git_tree_entry_name(entry)));
+            const git_oid& blobId = *git_tree_entry_id(entry);
+            const std::vector<PlacedBlob>& last = *top.lastVersion;
+            const bool same = place < last.size() && last[place].held &&
+                              last[place].mode == *mode &&
+                              std::memcmp(last[place].id.id, blobId.id, GIT_OID_RAWSZ) == 0;
+            const std::uint32_t blob =
+                same ? last[place].number
+                     : blobNumber({blobId, *mode}, top.path, git_tree_entry_name(entry));
+            top.node.blobs.push_back(blob);
+            top.placed[place] = {blobId, blob, *mode, true};
             continue;
         }
         if (!walkedInto(entry, selection_))
@@ -153,8 +168,16 @@ void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, co
     }
     makeKey(id, path, above);
     TreeFolder folder = rules_.enter(above, tree, path);
-    pending.push_back(
-        {TreeHandle(tree), std::move(folder), key_, path.empty() ? "" : path + "/", 0, {}});
+    std::vector<PlacedBlob>& lastVersion = lastVersions_[path];
+    std::vector<PlacedBlob> placed(tree == nullptr ? 0 : git_tree_entrycount(tree));
+    pending.push_back({TreeHandle(tree),
+                       std::move(folder),
+                       key_,
+                       path.empty() ? "" : path + "/",
+                       0,
+                       {},
+                       &lastVersion,
+                       std::move(placed)});
 }
 
 void HistoryGraph::makeKey(const git_oid& id, std::string_view path, const TreeFolder& above) {

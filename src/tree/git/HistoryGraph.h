@@ -46,6 +46,15 @@ private:
         std::vector<std::uint32_t> blobs;
     };
     struct Frame;
+    // A blob of a tree's entry, by the entry's place in the tree: the next version of the
+    // tree, which mostly holds the same blobs in the same places, finds them here without
+    // a look-up.
+    struct PlacedBlob {
+        git_oid id;
+        std::uint32_t number = 0;
+        SourceMode mode = SourceMode::CFamily;
+        bool held = false;
+    };
 
     std::uint32_t treeNode(const TreeFolder& above, const git_oid& id, const std::string& path,
                            std::size_t userStart);
@@ -67,6 +76,7 @@ private:
     std::vector<std::string> firstPaths_;
     std::unordered_map<BlobKey, std::uint32_t, BlobKeyHash> blobNumbers_;
     std::vector<Node> commits_;
+    std::unordered_map<std::string, std::vector<PlacedBlob>> lastVersions_; // by tree path
     // The syntax of each suffix met, as it is spelt: most trees hold a handful of them.
     std::vector<std::pair<std::string, std::optional<SourceMode>>> suffixModes_;
 };

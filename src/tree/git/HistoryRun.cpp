@@ -27,7 +27,7 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
 
     GitOutcome<HistoryReport> outcome;
     BlobCounts counts;
-    loadCache(git, counts, outcome.notes);
+    const bool cacheRead = loadCache(git, counts, outcome.notes);
     // First the trees of every commit, then the blobs that no count is known of, all of
     // them at once on the threads, then each commit's totals.
     HistoryGraph graph(handle, selection, outcome.notes);
@@ -65,7 +65,7 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     for (std::size_t n = 0; n < totals.size(); ++n)
         outcome.report.commits[n].totals = totals[n];
     outcome.notes.blobsMeasured = counts.measured();
-    saveCache(git, counts, outcome.notes);
+    saveCache(git, counts, cacheRead, outcome.notes);
     return outcome;
 }
 

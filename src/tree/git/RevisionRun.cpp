@@ -36,7 +36,7 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
         outcome.notes.problems.push_back({std::move(path), std::move(reason)});
 
     BlobCounts counts;
-    loadCache(git, counts, outcome.notes);
+    const bool cacheRead = loadCache(git, counts, outcome.notes);
     std::vector<BlobKey> keys;
     keys.reserve(found.files.size());
     for (const RevisionFile& file : found.files)
@@ -57,7 +57,7 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
             outcome.report.files.push_back({file.path, file.mode, fileCounts});
     }
     outcome.notes.blobsMeasured = counts.measured();
-    saveCache(git, counts, outcome.notes);
+    saveCache(git, counts, cacheRead, outcome.notes);
     return outcome;
 }
 

@@ -35,15 +35,17 @@ TreeSelection selectionOf(const TreeMeasureSettings& measuring) {
     return {measuring.suffixes, measuring.hidden, measuring.selection};
 }
 
-void loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {
+bool loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {
     if (git.cacheFile.empty())
-        return;
-    if (const CacheReading reading = readCountsCache(git.cacheFile, counts); reading.refusal)
+        return false;
+    const CacheReading reading = readCountsCache(git.cacheFile, counts);
+    if (reading.refusal)
         notes.notes.push_back({git.cacheFile, *reading.refusal});
+    return reading.read;
 }
 
-void saveCache(const GitSettings& git, const BlobCounts& counts, GitNotes& notes) {
-    if (git.cacheFile.empty())
+void saveCache(const GitSettings& git, const BlobCounts& counts, bool readWhole, GitNotes& notes) {
+    if (git.cacheFile.empty() || (readWhole && counts.measured() == 0))
         return;
     if (const std::optional<std::string> failure = writeCountsCache(git.cacheFile, counts))
         notes.problems.push_back({git.cacheFile, "the cache cannot be written: " + *failure});

@@ -24,8 +24,10 @@ std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std:
 TreeSelection selectionOf(const TreeMeasureSettings& measuring);
 
 // The counts of the cache file, when one is named; a cache that is not used is a note.
-void loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes);
-// The counts written back to it; a cache that cannot be written is a problem.
-void saveCache(const GitSettings& git, const BlobCounts& counts, GitNotes& notes);
+// Whether the file was read whole.
+bool loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes);
+// The counts written back to it, unless it was read whole and the run measured nothing
+// new; a cache that cannot be written is a problem.
+void saveCache(const GitSettings& git, const BlobCounts& counts, bool readWhole, GitNotes& notes);
 
 } // namespace zemlo::git
