@@ -22,6 +22,7 @@ const std::string HOSTILE_NAME = "src/<b>&amp;\"q'\xff.c";
 // How the DOM shows that name as text: markup escaped, the byte that is not UTF-8 (U+FFFD in
 // the JSON report) as the replacement character.
 const std::string HOSTILE_TEXT = "&lt;b&gt;&amp;amp;\"q'\xEF\xBF\xBD.c";
+const std::string HOSTILE_TEXT_PATH = "src/" + HOSTILE_TEXT;
 
 std::string lines(std::string_view line, int count) {
     return repeat(line, count);
@@ -190,6 +191,68 @@ TEST_F(PageInBrowser, TheTotalsAreTheJsonReportsAndNamesAreText) {
     EXPECT_NE(page.dom.find(">" + HOSTILE_TEXT + "</text>"), std::string::npos)
         << "the name is no label of its rectangle";
     EXPECT_EQ(page.dom.find("<b>"), std::string::npos) << "a name became markup";
+}
+
+// What the page does when it is used, told by a script that the test adds to its copy of
+// the page: it clicks, points, presses Escape and switches the measure as a user would, and
+// writes down what the page shows after each step.
+const std::string USE_THE_PAGE = R"(<script>
+(function () {
+  var steps = [];
+  var trail = function () { return document.getElementById('trail').textContent; };
+  var click = function (element) {
+    element.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  };
+  var biggest = function () { return document.querySelector('#map rect.file'); };
+  steps.push('trail ' + trail());
+  click(biggest());
+  steps.push('clicked: trail ' + trail() + ', address ' + location.hash);
+  click(biggest());
+  steps.push('clicked a file in the view: trail ' + trail() + ', shown ' +
+             document.querySelector('#info .path').textContent);
+  biggest().dispatchEvent(new PointerEvent('pointermove', { bubbles: true, clientX: 5,
+                                                            clientY: 5 }));
+  steps.push('pointed: tip ' + (document.getElementById('tip').hidden ? 'hidden' : 'shown') +
+             ', ' + document.querySelector('#tip .path').textContent);
+  document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+  steps.push('escape: trail ' + trail() + ', up ' +
+             (document.getElementById('up').disabled ? 'disabled' : 'enabled'));
+  click(biggest());
+  document.getElementById('up').click();
+  steps.push('in and up: trail ' + trail());
+  var program = document.querySelector('input[name=measure][value=program]');
+  program.checked = true;
+  program.dispatchEvent(new Event('change'));
+  steps.push('switched: ' + document.querySelector('#map svg').getAttribute('data-measure'));
+  var list = document.createElement('pre');
+  list.id = 'steps';
+  list.textContent = steps.join('\n');
+  document.body.appendChild(list);
+})();
+</script>
+)";
+
+TEST_F(PageInBrowser, AClickZoomsIntoAFolderAndTheWayBackLeadsOut) {
+    const std::optional<std::string> page = folder->read("page.html");
+    ASSERT_TRUE(page.has_value());
+    const std::size_t end = page->rfind("</body>");
+    ASSERT_NE(end, std::string::npos);
+    folder->write("used.html", page->substr(0, end) + USE_THE_PAGE + page->substr(end));
+    const browser::LoadedPage used = browser::loadPage(chromium, folder->pathOf("profile-used"),
+                                                       folder->pathOf("used.html"), "");
+    EXPECT_EQ(used.consoleText, "");
+    EXPECT_EQ(browser::textAfter(used.dom, "<pre id=\"steps\"", "</pre>").value_or("(no steps)"),
+              "trail .\n"
+              "clicked: trail . / src, address #src\n"
+              "clicked a file in the view: trail . / src, shown " +
+                  HOSTILE_TEXT_PATH +
+                  "\n"
+                  "pointed: tip shown, " +
+                  HOSTILE_TEXT_PATH +
+                  "\n"
+                  "escape: trail ., up disabled\n"
+                  "in and up: trail .\n"
+                  "switched: program");
 }
 
 } // namespace
