@@ -41,6 +41,7 @@ for _ in $(seq $runs); do
     start=$(date +%s%3N)
     "$chromium" --headless --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
+        --disable-dev-shm-usage \
         "${sandbox[@]}" --user-data-dir="$profile" --window-size=1200,900 \
         --dump-dom "file://$work/project.html" 2>/dev/null >"$work/project.dom"
     drawn=$(grep -ao 'data-drawn="[0-9]*"' "$work/project.dom" | grep -o '[0-9]*')

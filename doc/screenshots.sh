@@ -16,6 +16,7 @@ sandbox=()
 shoot() { # page, picture, height
     "$chromium" --headless --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
+        --disable-dev-shm-usage \
         "${sandbox[@]}" --user-data-dir="$work/profile" --hide-scrollbars \
         --window-size=1200,"$3" --screenshot="$2" "file://$1" 2>/dev/null
 }

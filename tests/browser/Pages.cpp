@@ -21,6 +21,7 @@ std::vector<std::string> commonArguments(const std::string& profileFolder) {
         "--disable-component-update",
         "--disable-sync",
         "--disable-extensions",
+        "--disable-dev-shm-usage",    // a container's /dev/shm is often too small for it
         "--proxy-server=127.0.0.1:9", // a fetch that got past the page's policy goes nowhere
         "--user-data-dir=" + profileFolder,
         "--enable-logging=stderr",
