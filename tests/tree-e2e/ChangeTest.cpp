@@ -24,6 +24,7 @@ const std::vector<File> OLD = {
     {"long.c", std::string(2100, 'y') + "\nint z;\n"},
     {"same.cpp", "int same;\n"},
     {"moves.c", "int a;\n\nint b;\n"},
+    {"logo.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10)}, // no syntax: never in a change
 };
 
 // What each file becomes: a.c loses and gains lines, moves.c only gains a line that opens a
@@ -36,6 +37,7 @@ const std::vector<File> NEW = {
     {"moves.c", "/*\nint a;\n\nint b;\n"},
     {"new-name.h", "int moved;\n// along\n"},
     {"sub/added.inc", "comment |\n|\nnop\n"},
+    {"logo.png", std::string("\x89PNG\r\n\x1a\n\1\1", 10)},
 };
 
 class ChangeTest : public ::testing::Test {
@@ -159,13 +161,13 @@ TEST_F(ChangeTest, LinesAddedAndRemovedAreThoseOfGitsNumstat) {
     std::map<std::string, Json> files;
     for (const Json& file : report["files"])
         files[file["path"]] = file;
-    // Lines over 1023 bytes count as pieces, a binary file has no numstat, and moves.c's
-    // lines change class without changing.
+    // Lines over 1023 bytes count as pieces, a binary file has no numstat, moves.c's lines
+    // change class without changing, and no syntax measures logo.png.
     std::istringstream numstat(
         repository.git({"diff", "--numstat", "--no-renames", "HEAD~1", "HEAD"}).out);
     int compared = 0;
     for (std::string added, removed, path; numstat >> added >> removed >> path;) {
-        if (path == "long.c" || path == "binary.c" || path == "moves.c")
+        if (path == "long.c" || path == "binary.c" || path == "moves.c" || path == "logo.png")
             continue;
         SCOPED_TRACE(path);
         ASSERT_TRUE(files.contains(path));

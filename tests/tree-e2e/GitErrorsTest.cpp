@@ -114,7 +114,18 @@ TEST_F(GitErrorsTest, AShallowCloneThatLacksTheCommit) {
     EXPECT_EQ(before.status, 1);
     EXPECT_EQ(before.out, "");
     EXPECT_TRUE(before.err.starts_with("zemlo-tree: HEAD~1: not a revision of ")) << before.err;
+    EXPECT_TRUE(
+        before.err.ends_with(" (a shallow clone, which lacks the commits beyond its depth)\n"))
+        << before.err;
     EXPECT_EQ(std::count(before.err.begin(), before.err.end(), '\n'), 1);
+    // Its history reaches beyond its depth: said the same way, nothing written.
+    const RunResult history = runTree({"--history"}, folder.pathOf("shallow"));
+    EXPECT_EQ(history.status, 1);
+    EXPECT_EQ(history.out, "");
+    EXPECT_TRUE(history.err.starts_with("zemlo-tree: HEAD: not a history of ")) << history.err;
+    EXPECT_TRUE(
+        history.err.ends_with(" (a shallow clone, which lacks the commits beyond its depth)\n"))
+        << history.err;
 }
 
 TEST_F(GitErrorsTest, AnObjectThatCannotBeReadIsNamedAndTheRestMeasured) {

@@ -17,7 +17,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     auto commits = historyCommits(handle, git.range);
     if (auto* reason = std::get_if<std::string>(&commits))
         return GitFailure{git.range.empty() ? "HEAD" : git.range,
-                          "not a history of " + opened.gitFolder + ": " + *reason};
+                          "not a history of " + opened.gitFolder + ": " + *reason +
+                              shallowNote(opened)};
     auto roots = selectionRoots(measuring.paths, opened);
     if (auto* reason = std::get_if<std::string>(&roots))
         return GitFailure{git.range, *reason};

@@ -5,6 +5,18 @@
 #include <filesystem>
 
 namespace zemlo::git {
+namespace {
+
+constexpr std::string_view SHALLOW_CLONE =
+    " (a shallow clone, which lacks the commits beyond its depth)";
+
+} // namespace
+
+std::string shallowNote(const Repository& repository) {
+    if (git_repository_is_shallow(repository.handle.get()) != 1)
+        return {};
+    return std::string(SHALLOW_CLONE);
+}
 
 std::variant<Repository, GitFailure> repositoryHere() {
     std::variant<Repository, std::string> opened = openRepository();
@@ -20,7 +32,8 @@ std::variant<CommitHandle, GitFailure> commitOf(const Repository& repository,
                                                 const std::string& revision) {
     std::variant<CommitHandle, std::string> commit = commitNamed(repository.handle.get(), revision);
     if (auto* reason = std::get_if<std::string>(&commit))
-        return GitFailure{revision, "not a revision of " + repository.gitFolder + ": " + *reason};
+        return GitFailure{revision, "not a revision of " + repository.gitFolder + ": " + *reason +
+                                        shallowNote(repository)};
     return std::move(std::get<CommitHandle>(commit));
 }
 

@@ -15,6 +15,9 @@ namespace zemlo::git {
 
 std::variant<Repository, GitFailure> repositoryHere();
 
+// What a failure to find a commit adds in a shallow clone: why it may lack it; else "".
+std::string shallowNote(const Repository& repository);
+
 std::variant<CommitHandle, GitFailure> commitOf(const Repository& repository,
                                                 const std::string& revision);
 
