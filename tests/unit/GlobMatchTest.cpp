@@ -64,6 +64,10 @@ const std::vector<GlobCase> GLOB_CASES = {
     {"[\\]]", "]", true, true},
     {"\\#x", "#x", true, true},
     {"*/", "a/", true, true},
+    {"*x.c", "a/x.c", true, false}, // a star before a literal stops at a slash
+    {"**x.c", "a/bx.c", true, false},
+    {"*.[oa]", "lib.a", true, true},
+    {"*a*b", "xaxxaab", true, true},
 };
 
 TEST(GlobMatch, AsGitReadsAGlob) {

@@ -36,6 +36,8 @@ const std::vector<MatchCase> MATCH_CASES = {
     {"the last match decides", "*.c\n!keep.c\n", "keep.c", FILE_, INCLUDE},
     {"a later pattern undoes a negation", "!keep.c\n*.c\n", "keep.c", FILE_, IGNORE},
     {"** in front", "**/gen\n", "a/b/gen", FOLDER, IGNORE},
+    {"** in front, at the top", "**/gen.c\n", "gen.c", FILE_, IGNORE},
+    {"** in the middle, nothing between", "a/**/gen.c\n", "a/gen.c", FILE_, IGNORE},
     {"** at the end", "out/**\n", "out/a/b.c", FILE_, IGNORE},
     {"** in the middle", "a/**/z.c\n", "a/z.c", FILE_, IGNORE},
     {"a class", "x[0-9].c\n", "x7.c", FILE_, IGNORE},

@@ -9,6 +9,8 @@ namespace {
 // that only a "**" further out can (a "*" that ran into a "/").
 enum class Outcome { Match, NoMatch, AbortAll, AbortToDoubleStar };
 
+constexpr std::string_view GLOB_SPECIALS = "*?[\\";
+
 bool isLower(unsigned char c) {
     return c >= 'a' && c <= 'z';
 }
@@ -126,7 +128,15 @@ private:
                 return Outcome::NoMatch;
             return match(p + 1, text.substr(slash + 1));
         }
+        // Before a literal byte, only the places that hold it can begin the rest: the others
+        // would fail on their first byte.
+        const bool literalNext = GLOB_SPECIALS.find(glob_[p]) == std::string_view::npos;
         for (std::size_t t = 0; t < text.size(); ++t) {
+            if (literalNext && text[t] != glob_[p]) {
+                if (!crossesSlashes && text[t] == '/')
+                    return Outcome::AbortToDoubleStar;
+                continue;
+            }
             const Outcome rest = match(p, text.substr(t));
             if (rest != Outcome::NoMatch) {
                 if (!crossesSlashes || rest != Outcome::AbortToDoubleStar)

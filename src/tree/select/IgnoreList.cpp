@@ -2,6 +2,8 @@
 
 #include "tree/select/GlobMatch.h"
 
+#include <algorithm>
+
 namespace zemlo {
 namespace {
 
@@ -77,8 +79,10 @@ bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
     if (pattern.form != IgnorePattern::Form::Glob)
         return true;
     pattern.literalStart = line.substr(0, line.find_first_of(GLOB_SPECIALS));
-    if (line.find("**") == std::string_view::npos)
-        pattern.literalEnd = line.substr(line.find_last_of(GLOB_END_SPECIALS) + 1);
+    pattern.literalEnd = line.substr(line.find_last_of(GLOB_END_SPECIALS) + 1);
+    if (pattern.literalEnd.starts_with('/'))
+        pattern.literalEnd.erase(0, 1); // "**/" before it may stand for nothing
+
     return true;
 }
 
@@ -94,19 +98,57 @@ void IgnoreList::addText(std::string_view text) {
 
 void IgnoreList::addLine(std::string_view line) {
     IgnorePattern pattern;
-    if (compileIgnoreLine(line, pattern))
-        patterns_.push_back(std::move(pattern));
+    if (!compileIgnoreLine(line, pattern))
+        return;
+    const auto index = static_cast<std::uint32_t>(patterns_.size());
+    const std::string_view suffix = std::string_view(pattern.glob).substr(1);
+    if (pattern.matchesBaseName && pattern.form == IgnorePattern::Form::Literal) {
+        byName_[pattern.glob].push_back(index);
+    } else if (pattern.matchesBaseName && pattern.form == IgnorePattern::Form::Suffix &&
+               suffix.starts_with('.') && suffix.find('.', 1) == std::string_view::npos) {
+        bySuffix_[std::string(suffix)].push_back(index);
+    } else {
+        triedOnFolders_.push_back(index);
+        if (!pattern.foldersOnly)
+            triedOnFiles_.push_back(index);
+    }
+    patterns_.push_back(std::move(pattern));
+}
+
+void IgnoreList::takeLast(const Indices& indices, EntryKind kind, std::int64_t& best) const {
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
+        if (patterns_[*index].foldersOnly && kind != EntryKind::Folder)
+            continue;
+        best = std::max(best, static_cast<std::int64_t>(*index));
+        return;
+    }
 }
 
 IgnoreMatch IgnoreList::match(std::string_view relativePath, EntryKind kind) const {
     const std::string_view baseName = lastPathComponent(relativePath);
-    for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern) {
-        if (pattern->foldersOnly && kind != EntryKind::Folder)
-            continue;
-        if (patternMatches(*pattern, pattern->matchesBaseName ? baseName : relativePath))
-            return pattern->negated ? IgnoreMatch::Include : IgnoreMatch::Ignore;
+    std::int64_t best = -1; // the latest pattern that matches
+    if (!byName_.empty()) {
+        if (const auto found = byName_.find(std::string(baseName)); found != byName_.end())
+            takeLast(found->second, kind, best);
     }
-    return IgnoreMatch::None;
+    if (const std::size_t dot = baseName.rfind('.');
+        !bySuffix_.empty() && dot != std::string_view::npos) {
+        if (const auto found = bySuffix_.find(std::string(baseName.substr(dot)));
+            found != bySuffix_.end())
+            takeLast(found->second, kind, best);
+    }
+    const Indices& tried = kind == EntryKind::File ? triedOnFiles_ : triedOnFolders_;
+    for (auto index = tried.rbegin(); index != tried.rend() && *index > best; ++index) {
+        const IgnorePattern& pattern = patterns_[*index];
+        if (patternMatches(pattern, pattern.matchesBaseName ? baseName : relativePath)) {
+            best = *index;
+            break;
+        }
+    }
+    if (best < 0)
+        return IgnoreMatch::None;
+    return patterns_[static_cast<std::size_t>(best)].negated ? IgnoreMatch::Include
+                                                             : IgnoreMatch::Ignore;
 }
 
 } // namespace zemlo

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zemlo {
@@ -25,7 +27,7 @@ struct IgnorePattern {
     bool matchesBaseName = false; // no "/" but a trailing one: tried on the last component
     // What every name a glob matches begins and ends with, so that most names are turned
     // away without the glob: the bytes before its first special one, and those after its
-    // last (none when it holds "**", which may stand for nothing, slash and all).
+    // last but a "/" in front of them, which "**/" may take away.
     std::string literalStart;
     std::string literalEnd;
 };
@@ -43,13 +45,25 @@ public:
 
     // What the patterns say of a path relative to the source's folder, components
     // separated by "/". A file under a folder that is left out is not asked about: the
-    // caller asks for the folders first (see firstFolderLeftOut).
+    // caller asks for the folders first (see leavesOut).
     IgnoreMatch match(std::string_view relativePath, EntryKind kind) const;
 
     bool empty() const { return patterns_.empty(); }
 
 private:
+    using Indices = std::vector<std::uint32_t>; // into patterns_, rising
+
+    // The last pattern of indices that holds for the kind, if later than best.
+    void takeLast(const Indices& indices, EntryKind kind, std::int64_t& best) const;
+
     std::vector<IgnorePattern> patterns_;
+    // Most patterns of real ignore files are a name or "*.suffix": those are found by the
+    // name or its last suffix, and only the rest are tried one by one, last first, down to
+    // the latest found.
+    std::unordered_map<std::string, Indices> byName_;
+    std::unordered_map<std::string, Indices> bySuffix_; // ".o" for "*.o"
+    Indices triedOnFiles_;
+    Indices triedOnFolders_;
 };
 
 // Compiles one line; empty when it says nothing.
