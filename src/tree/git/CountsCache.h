@@ -27,7 +27,8 @@ CacheReading readCountsCache(const std::string& name, BlobCounts& counts);
 // run cut short leaves the old cache or the new one, never a part. The failure's text.
 std::optional<std::string> writeCountsCache(const std::string& name, const BlobCounts& counts);
 
-// The cache's text, and reading it back: empty when not whole or not of this version.
+// The cache's text, and reading it back: counts adds the blobs only from a whole file of
+// this version, and nothing otherwise.
 std::string cacheText(const BlobCounts& counts);
 enum class CacheText { Read, OtherVersion, NotWhole };
 CacheText readCacheText(std::string_view text, BlobCounts& counts);
