@@ -3,6 +3,9 @@
 #include "platform/System.h"
 #include "tree/TreeCommandLine.h"
 #include "tree/TreeRun.h"
+#if ZEMLO_WITH_GIT
+#include "tree/git/GitMemory.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
     zemlo::system::prepareStandardStreams();
     zemlo::system::fitThreadsIntoAddressSpace();
     zemlo::system::stopOnlyBetweenWrites(); // before the workers start: they write logs
+#if ZEMLO_WITH_GIT
+    zemlo::git::endRunWhenGitRunsOutOfMemory(OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
+#endif
     try {
         return parseAndRun(argc, argv);
     } catch (const std::bad_alloc&) {

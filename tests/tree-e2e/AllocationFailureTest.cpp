@@ -44,6 +44,21 @@ std::vector<File> largeTree() {
     return files;
 }
 
+// The small tree before and after a change: a file edited, one removed, one added, one kept.
+std::vector<File> changedTree() {
+    std::vector<File> files;
+    for (const File& file : smallTree()) {
+        if (file.path != "src/b.asm")
+            files.push_back({"old/" + file.path, file.bytes});
+        if (file.path == "src/a.c")
+            files.push_back({"new/" + file.path, "// new\n" + file.bytes + "int z;\n"});
+        else if (file.path != "inc/d.inc")
+            files.push_back({"new/" + file.path, file.bytes});
+    }
+    files.push_back({"new/inc/e.inc", assemblerLines()});
+    return files;
+}
+
 SweepCase treeCase(std::string name, std::function<std::vector<File>()> files,
                    std::vector<std::string> args, std::vector<std::string> logs = {}) {
     return {.name = std::move(name),
@@ -79,6 +94,10 @@ const SweepCase CASES[] = {
              {"src/a.log", "src/b.log", "inc/d.log", "gone.log"}),
     treeCase("LargeTreeCsvWithLogs", largeTree, {"--format=csv", "--log", "-j", "4"},
              {"big/large.log", "m0/f0.log", "m1/f9.log"}),
+#if ZEMLO_TREE_HAS_GIT
+    treeCase("ChangeBetweenFoldersJson", changedTree,
+             {"--diff", "old", "new", "--format=json", "--by-dir", "-p"}),
+#endif
 };
 
 class TreeAllocationFailure : public testing::TestWithParam<SweepCase> {};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -34,11 +35,14 @@ void forEachOnThreads(std::size_t count, std::size_t threads, MakeContext makeCo
     };
     std::vector<std::thread> workers;
     const std::size_t wanted = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
+    workers.reserve(wanted - 1); // before any thread starts: none is left joinable by a throw
     for (std::size_t n = 1; n < wanted; ++n) {
         try {
             workers.emplace_back(run);
         } catch (const std::system_error&) {
             break; // the threads started, this one among them, do the rest
+        } catch (const std::bad_alloc&) {
+            break; // as above: a thread's own state is memory too
         }
     }
     run();

@@ -1,50 +1,52 @@
 #include "tree/report/ChangeFolders.h"
 #include "tree/report/ChangeReport.h"
-#include "tree/report/JsonCounts.h"
+#include "tree/report/JsonObject.h"
 
 namespace zemlo {
 namespace {
 
 constexpr std::string_view TOTAL_KEY = "total";
 
-ReportJson measureObject(const ChangeTotals& totals, ChangeMeasure measure,
-                         const ReportSettings& settings, bool withFiles) {
+std::string measureObject(const ChangeTotals& totals, ChangeMeasure measure,
+                          const ReportSettings& settings, bool withFiles) {
     const BufferCounts& counts = countsOf(totals.lines, measure);
-    return jsonCounts(withFiles ? std::optional(totals.filesIn(measure)) : std::nullopt,
-                      counts.lines, counts.messages, settings);
+    return countsObject(withFiles ? std::optional(totals.filesIn(measure)) : std::nullopt,
+                        counts.lines, counts.messages, settings);
 }
 
-ReportJson fileObject(const ChangedFile& file, const ReportSettings& settings) {
+std::string fileObject(const ChangedFile& file, const ReportSettings& settings) {
     ChangeTotals one;
     one.add(file);
-    ReportJson object;
-    object["path"] = file.path;
-    object["syntax"] = syntaxKey(file.mode);
-    object["change"] = changeName(file.change);
+    JsonObject object;
+    object.add("path", file.path);
+    object.add("syntax", syntaxKey(file.mode));
+    object.add("change", changeName(file.change));
     for (const ChangeMeasure measure : EVERY_MEASURE)
-        object[std::string(measureName(measure))] = measureObject(one, measure, settings, false);
-    return object;
+        object.addObject(measureName(measure), measureObject(one, measure, settings, false));
+    return object.text();
 }
 
 // The totals of one measure: per syntax, and in all, as the tree's report has them.
-ReportJson measureTotals(const ChangeTotals& cFamily, const ChangeTotals& assembler,
-                         ChangeMeasure measure, const ReportSettings& settings) {
-    ReportJson object;
-    object["totals"][std::string(syntaxKey(SourceMode::CFamily))] =
-        measureObject(cFamily, measure, settings, true);
-    object["totals"][std::string(syntaxKey(SourceMode::Assembler))] =
-        measureObject(assembler, measure, settings, true);
+std::string measureTotals(const ChangeTotals& cFamily, const ChangeTotals& assembler,
+                          ChangeMeasure measure, const ReportSettings& settings) {
+    JsonObject perSyntax;
+    perSyntax.addObject(syntaxKey(SourceMode::CFamily),
+                        measureObject(cFamily, measure, settings, true));
+    perSyntax.addObject(syntaxKey(SourceMode::Assembler),
+                        measureObject(assembler, measure, settings, true));
     ChangeTotals total = cFamily;
     total += assembler;
-    object["total"] = measureObject(total, measure, settings, true);
-    return object;
+    JsonObject object;
+    object.addObject("totals", perSyntax.text());
+    object.addObject(TOTAL_KEY, measureObject(total, measure, settings, true));
+    return object.text();
 }
 
-ReportJson changesObject(const ChangeTotals& totals) {
-    ReportJson object;
+std::string changesObject(const ChangeTotals& totals) {
+    JsonObject object;
     for (const FileChange change : EVERY_CHANGE)
-        object[std::string(changeName(change))] = totals.filesOf(change);
-    return object;
+        object.add(changeName(change), totals.filesOf(change));
+    return object.text();
 }
 
 // With --by-dir, a folder's object: its path and depth, and the five measures and the
@@ -53,15 +55,15 @@ void writeFolders(const ChangeReport& report, const ReportSettings& settings, Te
     out.write(",\n\"folders\":[");
     bool first = true;
     for (const ChangeFolder& folder : changeFolders(report, settings)) {
-        ReportJson object;
-        object["path"] = folder.path;
-        object["depth"] = folder.depth;
+        JsonObject object;
+        object.add("path", folder.path);
+        object.add("depth", static_cast<std::int64_t>(folder.depth));
         for (const ChangeMeasure measure : EVERY_MEASURE)
-            object[std::string(measureName(measure))] =
-                measureTotals(folder.cFamily, folder.assembler, measure, settings);
-        object["changes"] = changesObject(folder.total());
+            object.addObject(measureName(measure),
+                             measureTotals(folder.cFamily, folder.assembler, measure, settings));
+        object.addObject("changes", changesObject(folder.total()));
         out.write(first ? "\n" : ",\n");
-        out.write(jsonText(object));
+        out.write(object.text());
         first = false;
     }
     out.write("\n]");
@@ -74,7 +76,7 @@ void writeChangeJson(const ChangeReport& report, const ReportSettings& settings,
     bool first = true;
     for (const ChangedFile& file : report.files) {
         out.write(first ? "\n" : ",\n");
-        out.write(jsonText(fileObject(file, settings)));
+        out.write(fileObject(file, settings));
         first = false;
     }
     out.write("\n]");
@@ -85,17 +87,17 @@ void writeChangeJson(const ChangeReport& report, const ReportSettings& settings,
         out.write(",\n\"");
         out.write(measureName(measure));
         out.write("\":");
-        out.write(jsonText(measureTotals(report.cFamily, report.assembler, measure, settings)));
+        out.write(measureTotals(report.cFamily, report.assembler, measure, settings));
     }
-    ReportJson changes;
-    changes[std::string(syntaxKey(SourceMode::CFamily))] = changesObject(report.cFamily);
-    changes[std::string(syntaxKey(SourceMode::Assembler))] = changesObject(report.assembler);
-    changes[std::string(TOTAL_KEY)] = changesObject(total);
+    JsonObject changes;
+    changes.addObject(syntaxKey(SourceMode::CFamily), changesObject(report.cFamily));
+    changes.addObject(syntaxKey(SourceMode::Assembler), changesObject(report.assembler));
+    changes.addObject(TOTAL_KEY, changesObject(total));
     out.write(",\n\"changes\":");
-    out.write(jsonText(changes));
+    out.write(changes.text());
     if (settings.rateCents) {
         out.write(",\n\"rate\":");
-        out.write(jsonText(ReportJson(*settings.rateCents)));
+        out.write(std::to_string(*settings.rateCents));
     }
     out.write("}\n");
 }

@@ -3,7 +3,7 @@
 #include "report/Summary.h"
 #include "tree/report/CsvField.h"
 #include "tree/report/HtmlPage.h"
-#include "tree/report/JsonCounts.h"
+#include "tree/report/JsonObject.h"
 #include "tree/report/TableText.h"
 
 #include <array>
@@ -108,22 +108,19 @@ void writeJson(const HistoryReport& report, const ReportSettings& settings, Text
     out.write("{\"commits\":[");
     bool first = true;
     for (const CommitTotals& commit : report.commits) {
-        ReportJson object;
-        object["commit"] = commit.commit;
-        object["date"] = commit.date;
-        object["totals"][std::string(syntaxKey(SourceMode::CFamily))] =
-            jsonTotals(commit.totals.cFamily, settings);
-        object["totals"][std::string(syntaxKey(SourceMode::Assembler))] =
-            jsonTotals(commit.totals.assembler, settings);
-        object["total"] = jsonTotals(commit.totals.total(), settings);
+        JsonObject object;
+        object.add("commit", commit.commit);
+        object.add("date", commit.date);
+        object.addObject("totals", totalsPerSyntax(commit.totals, settings));
+        object.addObject("total", totalsObject(commit.totals.total(), settings));
         out.write(first ? "\n" : ",\n");
-        out.write(jsonText(object));
+        out.write(object.text());
         first = false;
     }
     out.write("\n]");
     if (settings.rateCents) {
         out.write(",\n\"rate\":");
-        out.write(jsonText(ReportJson(*settings.rateCents)));
+        out.write(std::to_string(*settings.rateCents));
     }
     out.write("}\n");
 }

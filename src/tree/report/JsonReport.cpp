@@ -1,56 +1,10 @@
 #include "report/Summary.h"
 #include "tree/report/FolderTree.h"
+#include "tree/report/JsonObject.h"
 #include "tree/report/Reports.h"
-
-#include <nlohmann/json.hpp>
 
 namespace zemlo {
 namespace {
-
-// One object, written field by field in the order added, on a line of its own and without
-// spaces, as the JSON library writes one, so that a report of many files is never held in
-// memory whole. Only strings go through the library, which escapes them; bytes of a name
-// that are not UTF-8 become U+FFFD, as its replace mode has it. None of its objects or
-// arrays is ever held: destroying a full one allocates, and ends the process when memory
-// runs out.
-class JsonObject {
-public:
-    void add(std::string_view key, std::int64_t number) {
-        addKey(key);
-        text_ += std::to_string(number);
-    }
-    void add(std::string_view key, std::string_view text) {
-        addKey(key);
-        text_ += nlohmann::json(std::string(text))
-                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
-    void addObject(std::string_view key, const std::string& object) {
-        addKey(key);
-        text_ += object;
-    }
-    std::string text() const { return text_ + '}'; }
-
-private:
-    void addKey(std::string_view key) {
-        text_ += text_.size() == 1 ? "\"" : ",\"";
-        text_ += key;
-        text_ += "\":";
-    }
-
-    std::string text_ = "{";
-};
-
-void addCounts(JsonObject& object, const LineCounters& lines, std::int64_t messages,
-               const ReportSettings& settings) {
-    object.add("checked", lines.checkedLines);
-    object.add("commented", lines.commentedLines);
-    object.add("empty", lines.emptyLines);
-    object.add("program", lines.programLines);
-    object.add("none", linesInNoClass(lines));
-    object.add("messages", messages);
-    if (settings.rateCents)
-        object.add("price", priceDollars(*settings.rateCents, lines.programLines));
-}
 
 std::string fileObject(const MeasuredFile& file, const ReportSettings& settings) {
     JsonObject object;
@@ -58,25 +12,6 @@ std::string fileObject(const MeasuredFile& file, const ReportSettings& settings)
     object.add("syntax", syntaxKey(file.mode));
     addCounts(object, file.counts.lines, file.counts.messages, settings);
     return object.text();
-}
-
-std::string totalsObject(const SyntaxTotals& totals, const ReportSettings& settings) {
-    JsonObject object;
-    object.add("files", totals.files);
-    addCounts(object, totals.lines, totals.messages, settings);
-    return object.text();
-}
-
-std::string totalsPerSyntax(const TreeTotals& totals, const ReportSettings& settings) {
-    JsonObject object;
-    object.addObject(syntaxKey(SourceMode::CFamily), totalsObject(totals.cFamily, settings));
-    object.addObject(syntaxKey(SourceMode::Assembler), totalsObject(totals.assembler, settings));
-    return object.text();
-}
-
-std::string jsonString(std::string_view text) {
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A folder's object: its path, depth and totals, and with --by-file the paths of its own
