@@ -10,16 +10,16 @@ constexpr std::string_view HEAD = "HEAD";
 
 // Sets walk to the commits the range names.
 bool pushRange(git_revwalk* walk, git_repository* repository, const std::string& range) {
-    git_revspec spec;
-    if (git_revparse(&spec, repository, range.empty() ? HEAD.data() : range.c_str()) != 0)
+    git_revspec named;
+    if (git_revparse(&named, repository, range.empty() ? HEAD.data() : range.c_str()) != 0)
         return false;
-    const ObjectHandle from(spec.from);
-    const ObjectHandle to(spec.to);
-    if ((spec.flags & GIT_REVSPEC_SINGLE) != 0)
+    const ObjectHandle from(named.from);
+    const ObjectHandle to(named.to);
+    if ((named.flags & GIT_REVSPEC_SINGLE) != 0)
         return git_revwalk_push(walk, git_object_id(from.get())) == 0;
     if (git_revwalk_push(walk, git_object_id(to.get())) != 0)
         return false;
-    if ((spec.flags & GIT_REVSPEC_MERGE_BASE) == 0)
+    if ((named.flags & GIT_REVSPEC_MERGE_BASE) == 0)
         return git_revwalk_hide(walk, git_object_id(from.get())) == 0;
     git_oid base;
     if (git_revwalk_push(walk, git_object_id(from.get())) != 0 ||

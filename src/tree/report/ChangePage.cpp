@@ -2,15 +2,6 @@
 #include "tree/report/HtmlPage.h"
 
 namespace zemlo {
-namespace {
-
-constexpr std::string_view SYNTAX_CHOICE =
-    "<label>Syntax: <select id=\"syntax\"><option value=\"total\">in all</option>"
-    "<option value=\"c\">C family</option><option value=\"asm\">assembler</option>"
-    "</select></label>";
-
-} // namespace
-
 void writeChangePage(const ChangeReport& report, const ReportSettings& settings, TextSink& out) {
     const ChangeTotals total = report.total();
     std::vector<TotalsRow> rows;
@@ -21,7 +12,7 @@ void writeChangePage(const ChangeReport& report, const ReportSettings& settings,
     }
     writePageStart(PageKind::Change, settings, out);
     writeTotalsTable("The change in all", "lines", rows, settings, out);
-    writeChartSection("Lines added and removed, by class", SYNTAX_CHOICE, out);
+    writeChartSection("Lines added and removed, by class", out);
     writeMapSection(out);
     writePageData([&](TextSink& data) { writeChangeJson(report, settings, data); }, out);
     writePageEnd(PageKind::Change, out);

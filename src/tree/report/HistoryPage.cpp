@@ -3,15 +3,6 @@
 #include "tree/report/HtmlText.h"
 
 namespace zemlo {
-namespace {
-
-constexpr std::string_view SYNTAX_CHOICE =
-    "<label>Syntax: <select id=\"syntax\"><option value=\"total\">in all</option>"
-    "<option value=\"c\">C family</option><option value=\"asm\">assembler</option>"
-    "</select></label>";
-
-} // namespace
-
 void writeHistoryPage(const HistoryReport& report, const ReportSettings& settings, TextSink& out) {
     const auto rowOf = [](std::string name, std::string rowClass, const SyntaxTotals& totals) {
         return TotalsRow{std::move(name), std::move(rowClass), totals.files, totals.lines,
@@ -28,7 +19,7 @@ void writeHistoryPage(const HistoryReport& report, const ReportSettings& setting
                       rowOf("assembler", "asm", last.totals.assembler),
                       rowOf("total", "total", last.totals.total())},
                      settings, out);
-    writeChartSection("Lines over time", SYNTAX_CHOICE, out);
+    writeChartSection("Lines over time", out);
     ReportSettings json = settings;
     json.format = ReportFormat::Json;
     writePageData([&](TextSink& data) { writeHistoryReport(report, json, data); }, out);

@@ -86,6 +86,12 @@ void writeLibrary(std::string_view licence, std::string_view script, TextSink& o
     writeTag("", script, "\n</script>\n", out);
 }
 
+// The chart shows one syntax or all of them, as the reader picks.
+constexpr std::string_view SYNTAX_CHOICE =
+    "<label>Syntax: <select id=\"syntax\"><option value=\"total\">in all</option>"
+    "<option value=\"c\">C family</option><option value=\"asm\">assembler</option>"
+    "</select></label>";
+
 } // namespace
 
 void writePageStart(PageKind kind, const ReportSettings& settings, TextSink& out) {
@@ -123,9 +129,9 @@ void writeMapSection(TextSink& out) {
     out.write(MAP_SECTION);
 }
 
-void writeChartSection(std::string_view heading, std::string_view controls, TextSink& out) {
+void writeChartSection(std::string_view heading, TextSink& out) {
     writeTag("<section class=\"needs-script\">\n<h2>", heading, "</h2>\n", out);
-    writeTag("<div class=\"controls\">", controls, "</div>\n", out);
+    writeTag("<div class=\"controls\">", SYNTAX_CHOICE, "</div>\n", out);
     out.write("<div class=\"chart-box\"><canvas id=\"chart\"></canvas></div>\n</section>\n"
               "<noscript><p>The chart needs script.</p></noscript>\n");
 }

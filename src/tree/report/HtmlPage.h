@@ -37,7 +37,7 @@ void writeTotalsTable(std::string_view heading, std::string_view rowsHeader,
                       const std::vector<TotalsRow>& rows, const ReportSettings& settings,
                       TextSink& out);
 void writeMapSection(TextSink& out);
-void writeChartSection(std::string_view heading, std::string_view controls, TextSink& out);
+void writeChartSection(std::string_view heading, TextSink& out);
 void writePageData(const std::function<void(TextSink&)>& writeJson, TextSink& out);
 void writePageEnd(PageKind kind, TextSink& out);
 
