@@ -12,8 +12,9 @@ files=${2:-2000}
 work=${BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$work"
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target zemlo-tree >/dev/null
+# The presets are read from the project's folder, whichever folder this is run from.
+(cd "$top" && cmake --preset release >/dev/null &&
+    cmake --build --preset release --target zemlo-tree >/dev/null)
 zemlo_tree="$top/build/release/zemlo-tree"
 repository="$work/history-$commits-$files"
 export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
