@@ -22,8 +22,8 @@ namespace zemlo {
 class ByteIndex {
 public:
     // The ways of building an index, each giving the same bits: byte by byte, 16 bytes to a
-    // vector compare, and 32. The fastest that the processor has is chosen at start-up.
-    enum class Kernel : std::uint8_t { Scalar, Sse2, Avx2 };
+    // vector compare, 32, and 64. The fastest that the processor has is chosen at start-up.
+    enum class Kernel : std::uint8_t { Scalar, Sse2, Avx2, Avx512 };
     static bool kernelAvailable(Kernel kernel);
     // For tests and benchmarks: the kernel that every build from now on uses, in every
     // thread. Returns false, changing nothing, when this processor does not have it.
@@ -149,7 +149,6 @@ private:
 
     bool hasExtras() const { return pairs_ != nullptr; }
     template <bool WITH_EXTRAS> void buildWords(std::string_view block, Kernel kernel);
-    void findFirstEvents(std::size_t words);
 
     char keyByte_;
     std::size_t capacity_;

@@ -34,8 +34,8 @@ inline std::vector<std::uint64_t> indexAnswers(const ByteIndex& index, std::size
 // The kernels that this processor has, the scalar one first.
 inline std::vector<ByteIndex::Kernel> availableKernels() {
     std::vector<ByteIndex::Kernel> kernels;
-    for (const ByteIndex::Kernel kernel :
-         {ByteIndex::Kernel::Scalar, ByteIndex::Kernel::Sse2, ByteIndex::Kernel::Avx2})
+    for (const ByteIndex::Kernel kernel : {ByteIndex::Kernel::Scalar, ByteIndex::Kernel::Sse2,
+                                           ByteIndex::Kernel::Avx2, ByteIndex::Kernel::Avx512})
         if (ByteIndex::kernelAvailable(kernel))
             kernels.push_back(kernel);
     return kernels;

@@ -21,13 +21,15 @@ TEST(ByteIndexKernel, TheFastestThatTheProcessorHasIsInUse) {
     __builtin_cpu_init();
     EXPECT_EQ(ByteIndex::kernelAvailable(ByteIndex::Kernel::Avx2),
               __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(ByteIndex::kernelAvailable(ByteIndex::Kernel::Avx512),
+              __builtin_cpu_supports("avx512bw") != 0);
 #endif
 }
 
 TEST(ByteIndexKernel, OneThatTheProcessorLacksIsNotUsed) {
     const ByteIndex::Kernel before = ByteIndex::kernelInUse();
-    for (const ByteIndex::Kernel kernel :
-         {ByteIndex::Kernel::Scalar, ByteIndex::Kernel::Sse2, ByteIndex::Kernel::Avx2}) {
+    for (const ByteIndex::Kernel kernel : {ByteIndex::Kernel::Scalar, ByteIndex::Kernel::Sse2,
+                                           ByteIndex::Kernel::Avx2, ByteIndex::Kernel::Avx512}) {
         EXPECT_EQ(ByteIndex::useKernel(kernel), ByteIndex::kernelAvailable(kernel));
         EXPECT_EQ(ByteIndex::kernelInUse(), ByteIndex::kernelAvailable(kernel) ? kernel : before);
         ByteIndex::useKernel(before);
