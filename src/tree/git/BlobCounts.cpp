@@ -1,9 +1,11 @@
 #include "tree/git/BlobCounts.h"
 
+#include "tree/git/PackReader.h"
 #include "tree/git/ParallelWork.h"
 #include "tree/git/Repository.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -19,9 +21,27 @@ struct Measured {
     std::string reason;
 };
 
-Measured measureBlob(git_repository* repository, const BlobKey& key) {
+// What a thread reads blobs with: the packs first, and the library for what they lack,
+// opened when it is first needed.
+struct BlobReading {
+    BlobReading(const PackFiles& packFiles, const std::string& folder)
+        : packs(packFiles), gitFolder(folder) {}
+
+    PackReader packs;
+    const std::string& gitFolder;
+    RepositoryHandle repository;
+    bool opened = false;
+};
+
+Measured measureBlob(BlobReading& reading, const BlobKey& key) {
+    if (const std::optional<std::string_view> bytes = reading.packs.blob(key.id))
+        return {measureBytes(*bytes, key.mode), {}};
+    if (!reading.opened) {
+        reading.repository = openAgain(reading.gitFolder);
+        reading.opened = true;
+    }
     git_blob* found = nullptr;
-    if (git_blob_lookup(&found, repository, &key.id) != 0)
+    if (!reading.repository || git_blob_lookup(&found, reading.repository.get(), &key.id) != 0)
         return {std::nullopt, lastGitError()};
     const BlobHandle blob(found);
     // The library hands a blob over whole: it is measured where it lies.
@@ -48,14 +68,14 @@ std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<
     // thread's repository has just unpacked.
     std::vector<Measured> results(blobs.size());
     const std::size_t runs = (blobs.size() + BLOBS_PER_RUN - 1) / BLOBS_PER_RUN;
+    const PackFiles packs = blobs.empty() ? PackFiles() : PackFiles::open(gitFolder);
     forEachOnThreads(
         runs, std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
-        [&] { return openAgain(gitFolder); },
-        [&](std::size_t run, const RepositoryHandle& repository) {
+        [&] { return std::make_unique<BlobReading>(packs, gitFolder); },
+        [&](std::size_t run, const std::unique_ptr<BlobReading>& reading) {
             const std::size_t end = std::min(blobs.size(), (run + 1) * BLOBS_PER_RUN);
             for (std::size_t n = run * BLOBS_PER_RUN; n < end; ++n)
-                results[n] = repository ? measureBlob(repository.get(), blobs[n])
-                                        : Measured{std::nullopt, lastGitError()};
+                results[n] = measureBlob(*reading, blobs[n]);
         });
     std::vector<BlobFailure> failures;
     std::int64_t measured = 0;
