@@ -13,6 +13,7 @@
 #include "text/TextModeInput.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,14 +53,17 @@ inline constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
     .mostWorkers = 4, .slotsAhead = 1, .bytesRead = 384 * 1024};
 
 // A small file needs no larger block than itself, nor its index more room, so that many
-// small files measured at once, as a tree is, take little memory. Anything else gets the
-// whole block; a file that grows while it is read is read in more blocks.
+// small files measured at once, as a tree is, take little memory; its block is rounded up
+// to a power of two, so that the blocks of a tree's files, each of its own size, come in a
+// few sizes that every thread's allocations reuse, instead of leaving freed blocks of every
+// size behind on each. Anything else gets the whole block; a file that grows while it is
+// read is read in more blocks.
 template <class Source> std::size_t blockSizeFor(const Source& input) {
     constexpr std::size_t LEAST_BLOCK_SIZE = 4096;
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (!size || *size >= INPUT_BLOCK_SIZE)
         return INPUT_BLOCK_SIZE;
-    return *size < LEAST_BLOCK_SIZE ? LEAST_BLOCK_SIZE : static_cast<std::size_t>(*size);
+    return std::bit_ceil(std::max(LEAST_BLOCK_SIZE, static_cast<std::size_t>(*size)));
 }
 
 // Each read goes to the start of the block, which the reader is done with: an unfinished

@@ -28,4 +28,12 @@ void fitThreadsIntoAddressSpace() {
 #endif
 }
 
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    // The size the library starts from, and keeps once it is set.
+    constexpr int LEAST_MAPPED_BLOCK = 128 * 1024;
+    static_cast<void>(mallopt(M_MMAP_THRESHOLD, LEAST_MAPPED_BLOCK)); // a hint, as above
+#endif
+}
+
 } // namespace zemlo::system

@@ -10,4 +10,13 @@ namespace zemlo::system {
 // Elsewhere nothing changes.
 void fitThreadsIntoAddressSpace();
 
+// Called first by a program that measures many files on many threads. The C library serves
+// each thread from an arena of its own, and once a large block is freed it raises the size
+// from which blocks are mapped alone to that block's: from then on every block that large is
+// cut from the arena of the thread that asks, and stays there when freed, so that each
+// thread that once read a large file would keep its buffers to the end of the run. With
+// that size fixed, a large block goes back to the system as soon as it is freed. Elsewhere
+// nothing changes.
+void returnLargeBlocksWhenFreed();
+
 } // namespace zemlo::system

@@ -54,6 +54,7 @@ int parseAndRun(int argc, char** argv) {
 int main(int argc, char** argv) {
     zemlo::system::prepareStandardStreams();
     zemlo::system::fitThreadsIntoAddressSpace();
+    zemlo::system::returnLargeBlocksWhenFreed();
     zemlo::system::stopOnlyBetweenWrites(); // before the workers start: they write logs
 #if ZEMLO_WITH_GIT
     zemlo::git::endRunWhenGitRunsOutOfMemory(OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
