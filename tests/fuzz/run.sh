@@ -11,7 +11,9 @@ cmake --build --preset fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in rate_text text_search index_kernel classifier text_mode whole_lines run; do
+targets="rate_text text_search index_kernel classifier text_mode whole_lines run"
+[ -x build/fuzz/tests/fuzz/pack_fuzzer ] && targets="$targets pack"
+for target in $targets; do
     cp -r "tests/fuzz/corpus/$target" "$work/$target"
     echo "fuzzing $target for ${seconds}s"
     if ! "build/fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
