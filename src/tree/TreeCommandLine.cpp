@@ -279,15 +279,28 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
         command.report.rateCents = *rate;
     }
     SelectionRules& selection = measuring.selection;
-    for (const std::string& pattern : arguments.excludes)
+    // Everything that chooses the files of a tree, so that a cache keeps the totals of
+    // trees chosen one way apart from those chosen another way.
+    std::string& selectionKey = command.git.selectionKey;
+    const auto addToKey = [&](std::string_view kind, std::string_view value) {
+        selectionKey.append(kind).append(std::to_string(value.size())).append(":").append(value);
+    };
+    for (const std::string& extension : arguments.extensions)
+        addToKey("ext", extension);
+    for (const std::string& pattern : arguments.excludes) {
         selection.userPatterns.addLine(pattern);
+        addToKey("exclude", pattern);
+    }
     for (const std::string& name : arguments.excludeFiles) {
         const std::optional<std::string> text = readWholeFile(name);
         if (!text)
             return "--exclude-from=" + name + ": " + reasonFor(system::lastError());
         selection.userPatterns.addText(*text);
+        addToKey("exclude-from", *text);
     }
     selection.ignoreFiles = arguments.noIgnore ? IgnoreFiles::Skipped : IgnoreFiles::Read;
+    addToKey("no-ignore", arguments.noIgnore ? "1" : "0");
+    addToKey("hidden", arguments.hidden ? "1" : "0");
     command.report.format = *format;
     command.report.byFile = arguments.byFile;
     command.report.paths = arguments.paths;

@@ -134,7 +134,7 @@ TEST_F(HistoryTest, TheCacheKeepsTheCountsForTheNextRun) {
     EXPECT_EQ(first.err, STATS_START + std::to_string(blobs) + " blobs measured\n");
     const std::optional<std::string> written = CaseFolder::readAbsolute(cache);
     ASSERT_TRUE(written);
-    EXPECT_TRUE(written->starts_with("zemlo-tree 1.0 blob counts 1\n")) << *written;
+    EXPECT_TRUE(written->starts_with("zemlo-tree 1.0 blob counts 2\n")) << *written;
 
     const RunResult second = runTree(args, repository.path());
     EXPECT_EQ(second.err, STATS_START + "0 blobs measured\n");
@@ -170,6 +170,9 @@ TEST_F(HistoryTest, ACacheOfAnotherVersionOrCutShortIsSaidAndNotTrusted) {
     const std::vector<Row> rows = {
         {"another version", "zemlo-tree 0.9 blob counts 1\n" + whole.substr(whole.find('\n') + 1),
          "written by another version of zemlo-tree; not used"},
+        {"the layout before trees were kept",
+         "zemlo-tree 1.0 blob counts 1\n" + whole.substr(whole.find('\n') + 1),
+         "written by another version of zemlo-tree; not used"},
         {"cut short", whole.substr(0, whole.size() - 10), "not a whole cache file; not used"},
         {"cut after a line", whole.substr(0, whole.rfind("end ")),
          "not a whole cache file; not used"},
@@ -183,8 +186,58 @@ TEST_F(HistoryTest, ACacheOfAnotherVersionOrCutShortIsSaidAndNotTrusted) {
         EXPECT_EQ(run.err, "zemlo-tree: " + cache + ": " + row.said + "\n" + measuredAll);
         expectBytes("the report", run.out, report);
         EXPECT_EQ(CaseFolder::readAbsolute(cache).value_or("").substr(0, 29),
-                  "zemlo-tree 1.0 blob counts 1\n");
+                  "zemlo-tree 1.0 blob counts 2\n");
     }
+}
+
+} // namespace
+} // namespace zemlo::e2e
+
+namespace zemlo::e2e {
+namespace {
+
+// The totals of trees kept in the cache: a history measured again reads none of its trees,
+// and the totals of one choice of files are never taken for another's.
+TEST_F(HistoryTest, TheCacheKeepsTheTotalsOfTreesForEachChoiceOfFiles) {
+    const std::string cache = folder.pathOf("counts.txt");
+    const std::vector<std::vector<std::string>> choices = {
+        {},
+        {"--exclude=*.asm"},
+        {"--ext", "txt=c"},
+        {"--hidden"},
+        {"--no-ignore"},
+        {"sub"},
+        {"--exclude-from=../patterns"},
+    };
+    folder.write("patterns", "copy.h\n");
+    repository.commit({{"notes.txt", "// a note\n"}});
+    for (int round = 0; round < 2; ++round) {
+        for (const std::vector<std::string>& choice : choices) {
+            std::string said;
+            for (const std::string& arg : choice)
+                said += arg + " ";
+            SCOPED_TRACE("round " + std::to_string(round) + ": " + said);
+            std::vector<std::string> args = choice;
+            args.insert(args.end(), {"--history", "--format=csv"});
+            const RunResult fresh = runTree(args, repository.path());
+            args.push_back("--cache=" + cache);
+            const RunResult cached = runTree(args, repository.path());
+            EXPECT_EQ(cached.status, 0);
+            EXPECT_EQ(cached.err, "");
+            expectBytes("the report with the cache", cached.out, fresh.out);
+        }
+    }
+    // The trees of a history measured before are not read again: one that can no longer be
+    // read is not missed, though a run without the cache misses it.
+    const std::string tree = repository.id("HEAD:sub");
+    const std::string object = ".git/objects/" + tree.substr(0, 2) + "/" + tree.substr(2);
+    ASSERT_EQ(runTool({"chmod", "u+w", object}, repository.path()).status, 0);
+    folder.write("repo/" + object, "not a zlib stream");
+    const RunResult cached =
+        runTree({"--history", "--format=csv", "--cache=" + cache}, repository.path());
+    EXPECT_EQ(cached.status, 0);
+    EXPECT_EQ(cached.err, "");
+    EXPECT_EQ(runTree({"--history", "--format=csv"}, repository.path()).status, 1);
 }
 
 } // namespace

@@ -57,6 +57,27 @@ const BufferCounts* BlobCounts::find(const BlobKey& key) const {
     return found == counts_.end() ? nullptr : &found->second;
 }
 
+const TreeTotals* BlobCounts::findTree(const TreeKey& key) const {
+    const auto found = trees_.find(key);
+    return found == trees_.end() ? nullptr : &found->second;
+}
+
+void BlobCounts::addAll(BlobCounts&& more) {
+    if (counts_.empty())
+        counts_.swap(more.counts_);
+    else
+        counts_.merge(more.counts_);
+    if (trees_.empty())
+        trees_.swap(more.trees_);
+    else
+        trees_.merge(more.trees_);
+}
+
+void BlobCounts::reserve(std::size_t entries) {
+    counts_.reserve(entries);
+    trees_.reserve(entries);
+}
+
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts) {
     std::unordered_set<BlobKey, BlobKeyHash> seen;

@@ -3,6 +3,7 @@
 #include "common/SourceMode.h"
 #include "tree/git/BufferMeasure.h"
 #include "tree/git/GitHandles.h"
+#include "tree/measure/TreeTotals.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,20 +32,52 @@ struct BlobKeyHash {
     }
 };
 
-// The counts of the blobs a run has measured, or taken from a cache, each once.
+// A tree as a history takes its files: a digest of its id, its path, the rules above it and
+// the choice of files of the command line, all that its totals depend on.
+struct TreeKey {
+    git_oid digest;
+
+    friend bool operator==(const TreeKey& a, const TreeKey& b) {
+        return std::memcmp(a.digest.id, b.digest.id, GIT_OID_RAWSZ) == 0;
+    }
+};
+
+struct TreeKeyHash {
+    std::size_t operator()(const TreeKey& key) const {
+        std::size_t hash = 0; // a digest is as good a hash as any already
+        std::memcpy(&hash, key.digest.id, sizeof hash);
+        return hash;
+    }
+};
+
+// The counts of the blobs a run has measured, or taken from a cache, each once; and the
+// totals of the trees of histories, so that a history measured before reads none of them.
 class BlobCounts {
 public:
     const BufferCounts* find(const BlobKey& key) const;
     void add(const BlobKey& key, const BufferCounts& counts) { counts_[key] = counts; }
     const std::unordered_map<BlobKey, BufferCounts, BlobKeyHash>& all() const { return counts_; }
 
+    const TreeTotals* findTree(const TreeKey& key) const;
+    void addTree(const TreeKey& key, const TreeTotals& totals) { trees_[key] = totals; }
+    const std::unordered_map<TreeKey, TreeTotals, TreeKeyHash>& allTrees() const { return trees_; }
+
+    // Takes the counts and totals of more, which a cache has read; room for so many first.
+    void addAll(BlobCounts&& more);
+    void reserve(std::size_t entries);
+
     // The blobs that this run measured, not counting those taken from elsewhere.
     std::int64_t measured() const { return measured_; }
     void countMeasured(std::int64_t blobs) { measured_ += blobs; }
+    // Whether the run added anything that a cache lacks: blobs measured, trees summed.
+    bool addedAny() const { return measured_ != 0 || treesSummed_; }
+    void countTreesSummed() { treesSummed_ = true; }
 
 private:
     std::unordered_map<BlobKey, BufferCounts, BlobKeyHash> counts_;
+    std::unordered_map<TreeKey, TreeTotals, TreeKeyHash> trees_;
     std::int64_t measured_ = 0;
+    bool treesSummed_ = false;
 };
 
 struct BlobFailure {

@@ -5,13 +5,14 @@
 #include "tree/report/Reports.h"
 #include "tree/select/Walk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <vector>
 
 namespace zemlo::git {
 
-const std::string_view CACHE_STAMP = "zemlo-tree 1.0 blob counts 1";
+const std::string_view CACHE_STAMP = "zemlo-tree 1.0 blob counts 2";
 
 namespace {
 
@@ -20,7 +21,9 @@ constexpr std::string_view OTHER_VERSION = "written by another version of zemlo-
 constexpr std::string_view NOT_WHOLE = "not a whole cache file; not used";
 constexpr std::string_view NEW_SUFFIX = ".new";
 constexpr std::size_t READ_BLOCK = 64 * 1024;
+constexpr std::string_view TREE_LINE = "tree ";
 constexpr std::size_t NUMBERS_PER_BLOB = 5;
+constexpr std::size_t NUMBERS_PER_SYNTAX = 6;
 
 // Reads the next field up to a blank or the end of the line, and steps over the blank.
 std::string_view nextField(std::string_view& line) {
@@ -35,10 +38,60 @@ bool readNumber(std::string_view field, std::int64_t& number) {
     return error == std::errc() && end == field.data() + field.size() && number >= 0;
 }
 
+int hexDigit(char digit) {
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    return -1; // as written, in lower case only
+}
+
+bool readId(std::string_view field, git_oid& id) {
+    if (field.size() != GIT_OID_HEXSZ)
+        return false;
+    for (std::size_t n = 0; n < GIT_OID_RAWSZ; ++n) {
+        const int high = hexDigit(field[2 * n]);
+        const int low = hexDigit(field[2 * n + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        id.id[n] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return true;
+}
+
+bool readSyntaxTotals(std::string_view& line, SyntaxTotals& totals) {
+    std::int64_t numbers[NUMBERS_PER_SYNTAX];
+    for (std::int64_t& number : numbers) {
+        if (!readNumber(nextField(line), number))
+            return false;
+    }
+    totals = {numbers[0], {numbers[1], numbers[2], numbers[3], numbers[4]}, numbers[5]};
+    return true;
+}
+
+// A tree's line: its key's digest, then the files, lines and messages of each syntax.
+bool readTreeLine(std::string_view line, BlobCounts& counts) {
+    TreeKey key{};
+    TreeTotals totals;
+    if (!readId(nextField(line), key.digest) || !readSyntaxTotals(line, totals.cFamily) ||
+        !readSyntaxTotals(line, totals.assembler) || !line.empty())
+        return false;
+    counts.addTree(key, totals);
+    return true;
+}
+
+void appendSyntaxTotals(std::string& text, const SyntaxTotals& totals) {
+    for (const std::int64_t number :
+         {totals.files, totals.lines.checkedLines, totals.lines.commentedLines,
+          totals.lines.emptyLines, totals.lines.programLines, totals.messages}) {
+        text += ' ';
+        text += std::to_string(number);
+    }
+}
+
 bool readBlobLine(std::string_view line, BlobCounts& counts) {
-    const std::string id(nextField(line));
     BlobKey key{};
-    if (id.size() != GIT_OID_HEXSZ || git_oid_fromstr(&key.id, id.c_str()) != 0)
+    if (!readId(nextField(line), key.id))
         return false;
     const std::string_view syntax = nextField(line);
     if (syntax == syntaxKey(SourceMode::CFamily))
@@ -89,8 +142,15 @@ std::string cacheText(const BlobCounts& counts) {
         }
         text += '\n';
     }
+    for (const auto& [key, totals] : counts.allTrees()) {
+        text += TREE_LINE;
+        text += idText(key.digest);
+        appendSyntaxTotals(text, totals.cFamily);
+        appendSyntaxTotals(text, totals.assembler);
+        text += '\n';
+    }
     text += END_LINE;
-    text += std::to_string(counts.all().size());
+    text += std::to_string(counts.all().size() + counts.allTrees().size());
     text += '\n';
     return text;
 }
@@ -103,6 +163,7 @@ CacheText readCacheText(std::string_view text, BlobCounts& counts) {
                    : CacheText::NotWhole;
     text.remove_prefix(stampEnd + 1);
     BlobCounts read;
+    read.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::int64_t lines = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -114,11 +175,13 @@ CacheText readCacheText(std::string_view text, BlobCounts& counts) {
             std::int64_t said = 0;
             if (!text.empty() || !readNumber(line.substr(END_LINE.size()), said) || said != lines)
                 return CacheText::NotWhole;
-            for (const auto& [key, blob] : read.all())
-                counts.add(key, blob);
+            counts.addAll(std::move(read));
             return CacheText::Read;
         }
-        if (!readBlobLine(line, read))
+        const bool lineRead = line.starts_with(TREE_LINE)
+                                  ? readTreeLine(line.substr(TREE_LINE.size()), read)
+                                  : readBlobLine(line, read);
+        if (!lineRead)
             return CacheText::NotWhole;
         ++lines;
     }

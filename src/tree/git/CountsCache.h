@@ -12,8 +12,9 @@ namespace zemlo::git {
 extern const std::string_view CACHE_STAMP;
 
 // Counts kept between runs in a text file: the stamp, one line per blob (its id, its
-// syntax, its counts), and a last line with the number of blobs, so that a file cut short
-// is told from a whole one.
+// syntax, its counts), one per tree of a history ("tree", its key's digest, the totals of
+// each syntax), and a last line with the number of those lines, so that a file cut short is
+// told from a whole one.
 struct CacheReading {
     std::optional<std::string> refusal; // why the file is not used; empty when read or absent
     bool read = false;                  // the file was there and whole

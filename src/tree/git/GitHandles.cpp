@@ -23,6 +23,9 @@ GitLibrary::GitLibrary() {
     // Deliberately unchecked: a library that refuses a limit works with its default one.
     static_cast<void>(git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, OBJECT_CACHE_BYTES));
     static_cast<void>(git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, MAPPED_PACK_BYTES));
+    // Trees and commits are not hashed again on every read, as git itself does not: zlib's
+    // check finds a damaged object, and the blobs that are measured are checked by the tool.
+    static_cast<void>(git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0));
 }
 
 GitLibrary::~GitLibrary() {

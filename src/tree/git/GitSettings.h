@@ -17,6 +17,9 @@ struct GitSettings {
     std::string cacheFile;            // --cache; empty: counts are kept for the run only
     bool stats = false;               // --stats: how many blobs were measured, on standard error
     bool findRenames = false;         // --find-renames: pair a renamed file with its old self
+    // --ext, --exclude, --exclude-from, --no-ignore and --hidden, spelt out: the choice of a
+    // tree's files, which the totals of trees in a cache are kept for.
+    std::string selectionKey;
 };
 
 } // namespace zemlo

@@ -24,6 +24,7 @@ struct HistoryGraph::Frame {
     TreeHandle tree; // empty when it cannot be read: it holds nothing
     TreeFolder folder;
     std::string key;
+    TreeKey digest;   // of key, with the choice of files
     std::string path; // with "/" at its end, unless it is the top
     std::size_t next = 0;
     Node node;
@@ -79,29 +80,47 @@ bool HistoryGraph::addCommit(const git_oid& id, const std::vector<SelectionRoot>
     return true;
 }
 
-std::vector<TreeTotals> HistoryGraph::commitTotals(const BlobCounts& counts) const {
+std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
     std::vector<const BufferCounts*> blobCounts;
     blobCounts.reserve(blobs_.size());
     for (const BlobKey& key : blobs_)
         blobCounts.push_back(counts.find(key));
-    const auto sum = [&](const Node& node, const std::vector<TreeTotals>& trees) {
+    std::vector<bool> whole; // read, and every blob under it counted
+    whole.reserve(trees_.size());
+    const auto sum = [&](const Node& node, const std::vector<TreeTotals>& trees, bool& allCounted) {
+        if (node.known != nullptr)
+            return *node.known;
         TreeTotals totals;
-        for (const std::uint32_t tree : node.trees)
+        allCounted = node.read;
+        for (const std::uint32_t tree : node.trees) {
             addTotals(totals, trees[tree]);
+            allCounted = allCounted && whole[tree];
+        }
         for (const std::uint32_t blob : node.blobs) {
-            if (const BufferCounts* found = blobCounts[blob])
+            const BufferCounts* found = blobCounts[blob];
+            allCounted = allCounted && found != nullptr;
+            if (found != nullptr)
                 totals.of(blobs_[blob].mode).add(FileCounts{found->lines, found->messages, 0});
         }
         return totals;
     };
     std::vector<TreeTotals> trees;
     trees.reserve(trees_.size());
-    for (const Node& node : trees_)
-        trees.push_back(sum(node, trees)); // a tree comes after all that it holds
+    for (std::size_t n = 0; n < trees_.size(); ++n) {
+        bool allCounted = true;
+        trees.push_back(sum(trees_[n], trees, allCounted)); // a tree comes after all it holds
+        whole.push_back(allCounted);
+        if (allCounted && trees_[n].known == nullptr) {
+            counts.addTree(treeKeys_[n], trees.back());
+            counts.countTreesSummed();
+        }
+    }
     std::vector<TreeTotals> totals;
     totals.reserve(commits_.size());
-    for (const Node& node : commits_)
-        totals.push_back(sum(node, trees));
+    for (const Node& node : commits_) {
+        bool allCounted = true;
+        totals.push_back(sum(node, trees, allCounted));
+    }
     return totals;
 }
 
@@ -111,6 +130,8 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
     makeKey(id, path, above);
     if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end())
         return known->second;
+    if (const std::optional<std::uint32_t> known = knownNode())
+        return *known;
     std::vector<Frame> pending;
     push(pending, above, id, path);
     std::uint32_t number = 0;
@@ -118,7 +139,9 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
         Frame& top = pending.back();
         if (top.tree == nullptr || top.next == git_tree_entrycount(top.tree.get())) {
             number = static_cast<std::uint32_t>(trees_.size());
+            top.node.read = top.tree != nullptr;
             trees_.push_back(std::move(top.node));
+            treeKeys_.push_back(top.digest);
             if (top.lastVersion != nullptr)
                 *top.lastVersion = std::move(top.placed);
             treeNumbers_.emplace(std::move(top.key), number);
@@ -152,6 +175,10 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
             top.node.trees.push_back(known->second);
             continue;
         }
+        if (const std::optional<std::uint32_t> known = knownNode()) {
+            top.node.trees.push_back(*known);
+            continue;
+        }
         const TreeFolder folder = top.folder; // push moves the frames
         push(pending, folder, *git_tree_entry_id(entry), childPath);
     }
@@ -173,6 +200,7 @@ void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, co
     pending.push_back({TreeHandle(tree),
                        std::move(folder),
                        key_,
+                       digestOfKey(),
                        path.empty() ? "" : path + "/",
                        0,
                        {},
@@ -187,6 +215,31 @@ void HistoryGraph::makeKey(const git_oid& id, std::string_view path, const TreeF
     key_ += path;
     key_ += '\0';
     key_ += above.rulesKey;
+}
+
+TreeKey HistoryGraph::digestOfKey() {
+    digested_ = selectionKey_;
+    digested_ += '\0';
+    digested_ += key_;
+    TreeKey digest{};
+    // Deliberately unchecked: hashing bytes in memory does not fail.
+    static_cast<void>(
+        git_odb_hash(&digest.digest, digested_.data(), digested_.size(), GIT_OBJECT_BLOB));
+    return digest;
+}
+
+std::optional<std::uint32_t> HistoryGraph::knownNode() {
+    if (known_.allTrees().empty())
+        return std::nullopt;
+    const TreeKey digest = digestOfKey();
+    const TreeTotals* totals = known_.findTree(digest);
+    if (totals == nullptr)
+        return std::nullopt;
+    const auto number = static_cast<std::uint32_t>(trees_.size());
+    trees_.push_back({{}, {}, totals, true});
+    treeKeys_.push_back(digest);
+    treeNumbers_.emplace(key_, number);
+    return number;
 }
 
 std::uint32_t HistoryGraph::blobNumber(const BlobKey& key, std::string_view folder,

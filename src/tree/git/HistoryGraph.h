@@ -22,9 +22,12 @@ namespace zemlo::git {
 // it, and all the blobs can be measured at once in between.
 class HistoryGraph {
 public:
-    HistoryGraph(git_repository* repository, const TreeSelection& selection, GitNotes& notes)
+    // A tree whose totals known holds, for the choice of files that selectionKey spells, is
+    // not read at all.
+    HistoryGraph(git_repository* repository, const TreeSelection& selection,
+                 const std::string& selectionKey, const BlobCounts& known, GitNotes& notes)
         : repository_(repository), selection_(selection), rules_(repository, selection.rules),
-          notes_(notes) {}
+          notes_(notes), selectionKey_(selectionKey), known_(known) {}
 
     // Reads the commit's trees under the roots (a root that the commit lacks holds
     // nothing, as a folder that early commits do not have yet) and its committer's date.
@@ -36,7 +39,8 @@ public:
     const std::string& firstPathOf(std::size_t blob) const { return firstPaths_[blob]; }
 
     // The totals of each commit added, in order; a blob that counts lacks counts nothing.
-    std::vector<TreeTotals> commitTotals(const BlobCounts& counts) const;
+    // The totals of each tree read whole, every blob of it counted, are added to counts.
+    std::vector<TreeTotals> commitTotals(BlobCounts& counts) const;
 
 private:
     // A tree's takings: trees and blobs by their numbers here. A tree is numbered once all
@@ -44,6 +48,8 @@ private:
     struct Node {
         std::vector<std::uint32_t> trees;
         std::vector<std::uint32_t> blobs;
+        const TreeTotals* known = nullptr; // a tree not read, its totals known
+        bool read = true;                  // false for a tree that cannot be read
     };
     struct Frame;
     // A blob of a tree's entry, by the entry's place in the tree: the next version of the
@@ -61,6 +67,9 @@ private:
     void push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
               const std::string& path);
     void makeKey(const git_oid& id, std::string_view path, const TreeFolder& above);
+    // The tree of key_ as a node of known totals, when they are known; else empty.
+    std::optional<std::uint32_t> knownNode();
+    TreeKey digestOfKey();
     std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
     std::optional<SourceMode> modeOf(const git_tree_entry* entry);
 
@@ -69,8 +78,12 @@ private:
     TreeRules rules_;
     GitNotes& notes_;
     std::size_t userStart_ = 0;
+    const std::string& selectionKey_;
+    const BlobCounts& known_;
     std::string key_; // made anew for each look-up, in room kept from the last
+    std::string digested_;
     std::vector<Node> trees_;
+    std::vector<TreeKey> treeKeys_; // of each tree's node
     std::unordered_map<std::string, std::uint32_t> treeNumbers_;
     std::vector<BlobKey> blobs_;
     std::vector<std::string> firstPaths_;

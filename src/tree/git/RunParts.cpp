@@ -58,7 +58,7 @@ bool loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {
 }
 
 void saveCache(const GitSettings& git, const BlobCounts& counts, bool readWhole, GitNotes& notes) {
-    if (git.cacheFile.empty() || (readWhole && counts.measured() == 0))
+    if (git.cacheFile.empty() || (readWhole && !counts.addedAny()))
         return;
     if (const std::optional<std::string> failure = writeCountsCache(git.cacheFile, counts))
         notes.problems.push_back({git.cacheFile, "the cache cannot be written: " + *failure});

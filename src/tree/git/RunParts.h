@@ -29,8 +29,8 @@ TreeSelection selectionOf(const TreeMeasureSettings& measuring);
 // The counts of the cache file, when one is named; a cache that is not used is a note.
 // Whether the file was read whole.
 bool loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes);
-// The counts written back to it, unless it was read whole and the run measured nothing
-// new; a cache that cannot be written is a problem.
+// The counts written back to it, unless it was read whole and the run added nothing to
+// it; a cache that cannot be written is a problem.
 void saveCache(const GitSettings& git, const BlobCounts& counts, bool readWhole, GitNotes& notes);
 
 } // namespace zemlo::git
