@@ -1,7 +1,7 @@
 // Objects read from git's packs, where versions of a file are deltas of each other, count
-// as the same objects read loose: deltas on offsets and on names, chains of them, a file
-// larger than what a reading thread keeps, several packs beside loose objects, and a
-// damaged entry, which is named while the rest is measured.
+// as the same objects read loose, in a history, a revision and a change: deltas on offsets and on
+// names, chains of them, a file larger than what a reading thread keeps, several packs beside loose
+// objects, and a damaged entry, which is named while the rest is measured.
 
 #include "GitTesting.h"
 
@@ -44,6 +44,7 @@ protected:
         }
         history = measured({"--history", "--format=csv"});
         revision = measured({"--rev=HEAD~4", "--by-file", "--format=csv"});
+        change = measured({"--diff", "HEAD~10", "HEAD~1", "--by-file", "--format=csv"});
     }
 
     std::string measured(const std::vector<std::string>& args) const {
@@ -71,6 +72,7 @@ protected:
     TestRepository repository{folder};
     std::string history;
     std::string revision;
+    std::string change;
 };
 
 TEST_F(PackedObjectsTest, EveryLayoutOfTheObjectsCountsAsLooseOnes) {
@@ -99,6 +101,10 @@ TEST_F(PackedObjectsTest, EveryLayoutOfTheObjectsCountsAsLooseOnes) {
             expectBytes("the revision",
                         measured({"--rev=HEAD~4", "--by-file", "--format=csv", "-j", jobs}),
                         revision);
+            expectBytes(
+                "the change",
+                measured({"--diff", "HEAD~10", "HEAD~1", "--by-file", "--format=csv", "-j", jobs}),
+                change);
         }
     }
 }

@@ -1,8 +1,7 @@
 #include "tree/git/BlobCounts.h"
 
-#include "tree/git/PackReader.h"
+#include "tree/git/BlobReader.h"
 #include "tree/git/ParallelWork.h"
-#include "tree/git/Repository.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,33 +20,11 @@ struct Measured {
     std::string reason;
 };
 
-// What a thread reads blobs with: the packs first, and the library for what they lack,
-// opened when it is first needed.
-struct BlobReading {
-    BlobReading(const PackFiles& packFiles, const std::string& folder)
-        : packs(packFiles), gitFolder(folder) {}
-
-    PackReader packs;
-    const std::string& gitFolder;
-    RepositoryHandle repository;
-    bool opened = false;
-};
-
-Measured measureBlob(BlobReading& reading, const BlobKey& key) {
-    if (const std::optional<std::string_view> bytes = reading.packs.blob(key.id))
-        return {measureBytes(*bytes, key.mode), {}};
-    if (!reading.opened) {
-        reading.repository = openAgain(reading.gitFolder);
-        reading.opened = true;
-    }
-    git_blob* found = nullptr;
-    if (!reading.repository || git_blob_lookup(&found, reading.repository.get(), &key.id) != 0)
-        return {std::nullopt, lastGitError()};
-    const BlobHandle blob(found);
-    // The library hands a blob over whole: it is measured where it lies.
-    const std::string_view bytes(static_cast<const char*>(git_blob_rawcontent(blob.get())),
-                                 static_cast<std::size_t>(git_blob_rawsize(blob.get())));
-    return {measureBytes(bytes, key.mode), {}};
+Measured measureBlob(BlobReader& reader, const BlobKey& key) {
+    std::variant<std::string_view, std::string> bytes = reader.read(key.id);
+    if (auto* reason = std::get_if<std::string>(&bytes))
+        return {std::nullopt, std::move(*reason)};
+    return {measureBytes(std::get<std::string_view>(bytes), key.mode), {}};
 }
 
 } // namespace
@@ -92,11 +69,11 @@ std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<
     const PackFiles packs = blobs.empty() ? PackFiles() : PackFiles::open(gitFolder);
     forEachOnThreads(
         runs, std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
-        [&] { return std::make_unique<BlobReading>(packs, gitFolder); },
-        [&](std::size_t run, const std::unique_ptr<BlobReading>& reading) {
+        [&] { return std::make_unique<BlobReader>(packs, gitFolder); },
+        [&](std::size_t run, const std::unique_ptr<BlobReader>& reader) {
             const std::size_t end = std::min(blobs.size(), (run + 1) * BLOBS_PER_RUN);
             for (std::size_t n = run * BLOBS_PER_RUN; n < end; ++n)
-                results[n] = measureBlob(*reading, blobs[n]);
+                results[n] = measureBlob(*reader, blobs[n]);
         });
     std::vector<BlobFailure> failures;
     std::int64_t measured = 0;

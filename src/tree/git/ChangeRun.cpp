@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "tree/git/BlobReader.h"
 #include "tree/git/ChangeCounts.h"
 #include "tree/git/ParallelWork.h"
 #include "tree/git/Renames.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::size_t READ_BLOCK = 256 * 1024;
 constexpr std::string_view NEITHER = "neither a revision nor a folder";
+constexpr std::string_view NO_REPOSITORY = "no git repository here";
 
 // A file of one version: a blob of a commit, or a file in a folder.
 struct VersionFile {
@@ -106,39 +109,27 @@ std::variant<Version, GitFailure> versionNamed(const std::string& name,
                                                                : " (and no git repository here)")};
 }
 
-// The bytes of one version's file: a blob stays where the library holds it.
-struct Bytes {
-    BlobHandle blob;
-    std::string text; // a file's, read whole
-
-    std::string_view view() const {
-        if (!blob)
-            return text;
-        return {static_cast<const char*>(git_blob_rawcontent(blob.get())),
-                static_cast<std::size_t>(git_blob_rawsize(blob.get()))};
-    }
-};
-
-std::optional<Bytes> bytesOf(const VersionFile& file, git_repository* repository,
-                             std::string& failure) {
-    Bytes bytes;
+// The bytes of one version's file, read whole.
+std::optional<std::string> bytesOf(const VersionFile& file, BlobReader* reader,
+                                   std::string& failure) {
     if (file.blob) {
-        git_blob* found = nullptr;
-        if (repository == nullptr || git_blob_lookup(&found, repository, &*file.blob) != 0) {
-            failure = "blob " + idText(*file.blob) + " cannot be read: " + lastGitError();
+        std::variant<std::string_view, std::string> read =
+            reader != nullptr ? reader->read(*file.blob) : std::string(NO_REPOSITORY);
+        if (auto* reason = std::get_if<std::string>(&read)) {
+            failure = "blob " + idText(*file.blob) + " cannot be read: " + *reason;
             return std::nullopt;
         }
-        bytes.blob.reset(found);
-        return bytes;
+        return std::string(std::get<std::string_view>(read));
     }
     std::optional<InputFile> input = InputFile::open(file.onDisk);
     if (!input) {
         failure = reasonFor(system::lastError());
         return std::nullopt;
     }
+    std::string bytes;
     std::vector<char> block(READ_BLOCK);
     while (const std::size_t got = input->read(block.data(), block.size()))
-        bytes.text.append(block.data(), got);
+        bytes.append(block.data(), got);
     return bytes;
 }
 
@@ -209,27 +200,37 @@ struct Measured {
     std::string failure;
 };
 
-Measured measurePair(const Pair& pair, git_repository* repository) {
+bool sameBlob(const Pair& pair) {
+    return pair.before != nullptr && pair.after != nullptr && pair.before->blob &&
+           pair.after->blob && git_oid_equal(&*pair.before->blob, &*pair.after->blob) != 0;
+}
+
+Measured measurePair(const Pair& pair, BlobReader* reader) {
     const VersionFile& any = named(pair);
     Measured measured{std::nullopt, any.path, {}};
     ChangedFile changed{any.path, any.mode, FileChange::Unchanged, {}};
-    std::optional<Bytes> before;
-    std::optional<Bytes> after;
-    if (pair.before != nullptr && !(before = bytesOf(*pair.before, repository, measured.failure)))
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    if (pair.before != nullptr && !(before = bytesOf(*pair.before, reader, measured.failure)))
         return measured;
-    if (pair.after != nullptr && !(after = bytesOf(*pair.after, repository, measured.failure)))
+    // A blob that both versions hold is the same bytes: read once.
+    if (sameBlob(pair)) {
+        changed.lines = unchangedFile(measureBytes(*before, any.mode));
+        measured.file = std::move(changed);
+        return measured;
+    }
+    if (pair.after != nullptr && !(after = bytesOf(*pair.after, reader, measured.failure)))
         return measured;
     if (!before) {
         changed.change = FileChange::Added;
-        changed.lines = addedFile(measureBytes(after->view(), any.mode));
+        changed.lines = addedFile(measureBytes(*after, any.mode));
     } else if (!after) {
         changed.change = FileChange::Removed;
-        changed.lines = removedFile(measureBytes(before->view(), any.mode));
-    } else if (before->view() == after->view()) {
-        changed.lines = unchangedFile(measureBytes(before->view(), any.mode));
+        changed.lines = removedFile(measureBytes(*before, any.mode));
+    } else if (*before == *after) {
+        changed.lines = unchangedFile(measureBytes(*before, any.mode));
     } else {
-        std::optional<LineChange> lines =
-            lineChange(before->view(), after->view(), any.mode, measured.failure);
+        std::optional<LineChange> lines = lineChange(*before, *after, any.mode, measured.failure);
         if (!lines)
             return measured;
         changed.change = FileChange::Modified;
@@ -273,11 +274,15 @@ measureChange(const TreeMeasureSettings& measuring, const GitSettings& git) {
                      [](const Pair& a, const Pair& b) { return named(a).path < named(b).path; });
     std::vector<Measured> results(pairs.size());
     const std::string gitFolder = repository ? repository->gitFolder : std::string();
+    const PackFiles packs = gitFolder.empty() ? PackFiles() : PackFiles::open(gitFolder);
     forEachOnThreads(
         pairs.size(), measuring.jobs,
-        [&] { return gitFolder.empty() ? RepositoryHandle() : openAgain(gitFolder); },
-        [&](std::size_t n, const RepositoryHandle& own) {
-            results[n] = measurePair(pairs[n], own.get());
+        [&] {
+            return gitFolder.empty() ? std::unique_ptr<BlobReader>()
+                                     : std::make_unique<BlobReader>(packs, gitFolder);
+        },
+        [&](std::size_t n, const std::unique_ptr<BlobReader>& reader) {
+            results[n] = measurePair(pairs[n], reader.get());
         });
     for (Measured& result : results) {
         if (!result.file) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tree/git/GitHandles.h"
+#include "tree/git/PackReader.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zemlo::git {
+
+// What one thread reads blobs with: the packs first, on its own, and the library for what
+// they lack (loose objects, a damaged entry, which the library then names), on a
+// repository of the thread's own that is opened when it is first needed.
+class BlobReader {
+public:
+    BlobReader(const PackFiles& packs, const std::string& gitFolder)
+        : packs_(packs), gitFolder_(gitFolder) {}
+
+    // The blob's bytes, valid up to the next read; or the library's reason why not.
+    std::variant<std::string_view, std::string> read(const git_oid& id);
+
+private:
+    PackReader packs_;
+    const std::string& gitFolder_;
+    RepositoryHandle repository_;
+    bool opened_ = false;
+    BlobHandle held_; // the library's last blob
+};
+
+} // namespace zemlo::git
