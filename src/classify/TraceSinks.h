@@ -24,20 +24,20 @@ struct TraceCursor {
     char* at;
     DecimalWriter& numbers;
 
-    TraceCursor& text(std::string_view piece) {
+    [[gnu::always_inline]] TraceCursor& text(std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
         at += piece.size();
         return *this;
     }
-    TraceCursor& byte(char c) {
+    [[gnu::always_inline]] TraceCursor& byte(char c) {
         *at++ = c;
         return *this;
     }
-    TraceCursor& number(std::int64_t value) {
+    [[gnu::always_inline]] TraceCursor& number(std::int64_t value) {
         at = numbers.write(at, static_cast<std::uint64_t>(value));
         return *this;
     }
-    TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
+    [[gnu::always_inline]] TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
 };
 
 // One trace kept, with its line counted from the first line of the lines classified,
@@ -123,7 +123,7 @@ public:
     bool hasRoom() const { return capacity_ - used_ >= LONGEST_TRACE_TEXT; }
     std::string_view text() const { return {bytes_.get(), used_}; }
 
-    void write(const Trace& trace, std::int64_t lineNumber) override {
+    [[gnu::always_inline]] void write(const Trace& trace, std::int64_t lineNumber) override {
         complete_ = complete_ && traceStream(trace.kind) == TraceStream::Output && hasRoom();
         if (complete_)
             append(trace, lineNumber);
@@ -174,7 +174,7 @@ public:
     std::span<const Message> messages() const { return {messages_.get(), messageCount_}; }
     Mark mark() const { return {text_.text().size(), messageCount_}; }
 
-    void write(const Trace& trace, std::int64_t lineNumber) override {
+    [[gnu::always_inline]] void write(const Trace& trace, std::int64_t lineNumber) override {
         if (traceStream(trace.kind) == TraceStream::Output) {
             text_.write(trace, lineNumber);
             return;

@@ -94,7 +94,7 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
 // leading digits are worked out again only when they change.
 class DecimalWriter {
 public:
-    char* write(char* out, std::uint64_t value) {
+    [[gnu::always_inline]] char* write(char* out, std::uint64_t value) {
         using namespace decimal;
         constexpr std::uint64_t LAST_FOUR = 10'000;
         if (std::endian::native != std::endian::little || value < LAST_FOUR ||
