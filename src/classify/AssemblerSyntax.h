@@ -90,6 +90,21 @@ struct AssemblerSyntax {
         return after;
     }
 
+    // The delimiter that the lines name for those after them, as the outcome from outside a
+    // block has it, or none when it names none: that one passes on the delimiter in force.
+    static std::optional<Hint> namedHint(const std::array<Outcome, 2>& outcomes) {
+        if (!outcomes[0].notes.named)
+            return std::nullopt;
+        return outcomes[0].state.blockDelimiter;
+    }
+    // Whether both outcomes, worked out with the assumed delimiter, hold with this one too.
+    static bool holdForHint(const std::array<Outcome, 2>& outcomes, Hint delimiter,
+                            std::string_view lines) {
+        return std::ranges::all_of(outcomes, [&](const Outcome& outcome) {
+            return !outcome.notes.delimiterFound && lookedAtLacks(outcome, delimiter, lines);
+        });
+    }
+
     // Whether the lines looked at with the assumed delimiter lack this one.
     static bool lookedAtLacks(const Outcome& outcome, char delimiter, std::string_view lines);
 

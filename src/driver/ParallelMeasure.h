@@ -6,6 +6,7 @@
 #include "common/ReadBuffer.h"
 #include "common/TextSink.h"
 #include "parallel/ChunkEngine.h"
+#include "parallel/HintChain.h"
 #include "parallel/LineFeedTally.h"
 #include "parallel/ParallelChunks.h"
 #include "text/TextModeInput.h"
@@ -45,10 +46,11 @@ ChunksTaken measureInParallel(const Source& source, const ParallelSettings& sett
     ClassifierState state;
     RunHints<typename Syntax::Hint> hints{Syntax::hintOf(state)};
     LineFeedTally lineFeeds(settings.chunks.slots);
+    HintChain<typename Syntax::Hint> chain(settings.chunks.slots, Syntax::hintOf(state));
     std::vector<ChunkWorker<Syntax>> workers;
     workers.reserve(settings.workers);
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
-        workers.emplace_back(hints, lineFeeds, settings.chunks.chunkSize);
+        workers.emplace_back(hints, lineFeeds, chain, settings.chunks.chunkSize);
     ChunksTaken taken;
     ConsoleTraces traces(console);
     // The syntax's own index, as a small file is read with, made for the delimiter in force.

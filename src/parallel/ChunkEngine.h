@@ -3,6 +3,7 @@
 #include "classify/ChunkOutcome.h"
 #include "classify/TraceSinks.h"
 #include "common/ClassifierState.h"
+#include "parallel/HintChain.h"
 #include "parallel/LineFeedTally.h"
 #include "text/ByteIndex.h"
 #include "text/Line.h"
@@ -41,6 +42,17 @@ concept ChunkSyntax = requires(ByteIndex& index, const typename S::Hint hint,
     { S::stateAfter(outcomes[0], state) } -> std::same_as<ClassifierState>;
     { S::resumePoint(outcomes[0]) } -> std::same_as<std::optional<ResumePoint>>;
     { S::mayResume(state) } -> std::same_as<bool>;
+};
+
+// A syntax whose chunks name the hint for the chunks after them, as assembler's directives
+// name the delimiter: its workers guess from the chunks before their own (HintChain) where
+// the run's hint may be out of date. namedHint gives what the outcomes name, or nullopt
+// for nothing; holdForHint whether outcomes worked out from one hint hold for another too.
+template <class S>
+concept ChainsHints = requires(const std::array<ChunkOutcome<typename S::Notes>, 2>& outcomes,
+                               const typename S::Hint hint, std::string_view lines) {
+    { S::namedHint(outcomes) } -> std::same_as<std::optional<typename S::Hint>>;
+    { S::holdForHint(outcomes, hint, lines) } -> std::same_as<bool>;
 };
 
 // Only chunks that one index covers are classified ahead, so the numbers of their lines fit
@@ -151,15 +163,18 @@ template <class Hint> struct RunHints {
 
 // Looks over chunks on a thread of its own, each on a cache line of its own, so that no
 // two threads ever write to one line. The run publishes in `hints` what the workers may
-// assume; the line feeds of every chunk go to lineFeeds, shared by all.
+// assume; the line feeds of every chunk go to lineFeeds, and what its lines name for the
+// chunks after it to chain, both shared by all.
 template <ChunkSyntax Syntax> class alignas(64) ChunkWorker {
 public:
     using Summary = ChunkSummary<Syntax>;
     using Hint = typename Syntax::Hint;
 
     // chunkSize: the bytes of the chunks, which the index is made for.
-    ChunkWorker(const RunHints<Hint>& hints, LineFeedTally& lineFeeds, std::size_t chunkSize)
-        : hints_(&hints), lineFeeds_(&lineFeeds), index_(Syntax::makeIndex(chunkSize)) {}
+    ChunkWorker(const RunHints<Hint>& hints, LineFeedTally& lineFeeds, HintChain<Hint>& chain,
+                std::size_t chunkSize)
+        : hints_(&hints), lineFeeds_(&lineFeeds), chain_(&chain),
+          index_(Syntax::makeIndex(chunkSize)) {}
 
     // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
     // stopped.
@@ -177,20 +192,39 @@ public:
             number, indexed
                         ? (lines.from > 0 ? 1 : 0) + index_.countLineFeeds(0, lines.to - lines.from)
                         : static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n')));
-        if (!indexed)
+        if (!indexed) {
+            chain_->tell(number, false, std::nullopt);
             return;
+        }
         summary.lines = lines;
-        summary.starts = Syntax::startStates(hint);
-        for (std::size_t start = 0; start < summary.starts.size(); ++start)
-            summary.outcomes[start].startFrom(summary.starts[start]);
         const std::string_view text = lines.of(chunk);
-        Syntax::classifyFromEachState(WholeLines{text, index_, 0, text.size()}, summary.outcomes);
+        const WholeLines whole{text, index_, 0, text.size()};
+        classifyFrom(hint, whole, summary);
+        if constexpr (ChainsHints<Syntax>) {
+            // The chunks before this one were most likely classified meanwhile: where what
+            // they name differs from the run's hint and would change these lines, the lines
+            // are classified again from it.
+            if (const std::optional<Hint> chained = chain_->hintFor(number);
+                chained && *chained != hint &&
+                !Syntax::holdForHint(summary.outcomes, *chained, text))
+                classifyFrom(*chained, whole, summary);
+            chain_->tell(number, true, Syntax::namedHint(summary.outcomes));
+        }
         summary.classifiedAhead = true;
         keepEdges(chunk, summary);
         makeTextAhead(number, summary);
     }
 
 private:
+    // The index was made for the run's hint; the syntax's classifier looks past it where it
+    // is classified from another.
+    static void classifyFrom(Hint hint, const WholeLines& lines, Summary& summary) {
+        summary.starts = Syntax::startStates(hint);
+        for (std::size_t start = 0; start < summary.starts.size(); ++start)
+            summary.outcomes[start].startFrom(summary.starts[start]);
+        Syntax::classifyFromEachState(lines, summary.outcomes);
+    }
+
     // Finds the chunk's whole lines and indexes them, so that positions in the index count
     // from lines.from. False when the chunk ends no line, when its lines are more than the
     // index covers, or when they hold a NUL, a 0x1A byte or a line that comes in pieces:
@@ -236,6 +270,7 @@ private:
 
     const RunHints<Hint>* hints_;
     LineFeedTally* lineFeeds_;
+    HintChain<Hint>* chain_;
     ByteIndex index_;
 };
 
