@@ -36,4 +36,10 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    static_cast<void>(malloc_trim(0)); // whether anything was given back does not matter
+#endif
+}
+
 } // namespace zemlo::system

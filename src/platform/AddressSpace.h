@@ -19,4 +19,9 @@ void fitThreadsIntoAddressSpace();
 // nothing changes.
 void returnLargeBlocksWhenFreed();
 
+// Gives the pages of the memory freed so far back to the system, in every thread's arena:
+// for a run that has just let go of much memory in smaller blocks, which would otherwise
+// stay with the thread that freed them. It takes a while, so it is for a few times a run.
+void releaseFreedMemory();
+
 } // namespace zemlo::system

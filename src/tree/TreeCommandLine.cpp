@@ -316,6 +316,7 @@ std::variant<TreeCommand, std::string> checkArguments(const TreeArguments& argum
     measuring.measuring = {arguments.log, command.report.rateCents.has_value(),
                            command.report.rateCents.value_or(DEFAULT_RATE_CENTS)};
     measuring.listFiles = reportListsFiles(command.report);
+    measuring.sumsFolders = reportNeedsFolderSumsAlone(command.report);
     return command;
 }
 

@@ -234,5 +234,48 @@ TEST(TreeFolderRows, EachFolderTheSumOfItsFilesInEveryFormat) {
     }
 }
 
+// The table's rows without those of the files: text rows end in a file's name, Markdown rows
+// in a file's name and " |".
+std::string withoutFileRows(const std::string& table) {
+    std::string kept;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string name = line.ends_with(" |") ? line.substr(0, line.size() - 2) : line;
+        if (!name.ends_with(".c") && !name.ends_with(".asm"))
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+// Without --by-file the folders' totals are summed while the files are measured, with it
+// they are made from the files' rows: the same folder rows either way, in both tables.
+TEST(TreeFolderRows, SummedWhileMeasuringAsFromTheFilesRows) {
+    CaseFolder folder;
+    for (const File& file : nestedTree())
+        folder.write(file.path, file.bytes);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--by-dir"},
+        {"--by-dir=0"},
+        {"--by-dir=1"},
+        {"--by-dir=2", "--sort=program", "--top=2"},
+        {"--by-dir", "a", "b/a/", "a/a/f1.c"},
+        {"--by-dir=1", "-p", "--sort=price", "a/a/a/f2.c", "a"},
+        {"--by-dir", "-j1", "--sort=messages"},
+    };
+    for (const std::string format : {"--format=text", "--format=markdown"}) {
+        for (std::vector<std::string> args : runs) {
+            args.push_back(format);
+            SCOPED_TRACE(testing::PrintToString(args));
+            const RunResult summed = runIn(folder, args);
+            args.push_back("--by-file");
+            const RunResult listed = runIn(folder, args);
+            EXPECT_EQ(summed.status, 0);
+            EXPECT_EQ(summed.err, "");
+            EXPECT_NE(summed.out, listed.out);
+            EXPECT_EQ(summed.out, withoutFileRows(listed.out));
+        }
+    }
+}
+
 } // namespace
 } // namespace zemlo::e2e

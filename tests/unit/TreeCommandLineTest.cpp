@@ -91,6 +91,38 @@ TEST(CheckArguments, SettingsForTheRunAndTheReport) {
     EXPECT_EQ(text.measuring.measuring.rateCents, 10); // as zemlo's log has it without -p
 }
 
+// A table's folder rows need only the folders' totals, which a walk sums as it measures;
+// every other report that has folder rows lists the files too.
+TEST(CheckArguments, WhatTheReportNeedsOfTheFiles) {
+    struct NeedCase {
+        std::string format;
+        bool byFile;
+        std::optional<std::string> byDir;
+        bool listFiles;
+        bool sumsFolders;
+    };
+    const std::vector<NeedCase> cases = {
+        {"text", false, std::nullopt, false, false},
+        {"text", true, std::nullopt, true, false},
+        {"text", false, "2", true, true},
+        {"markdown", false, std::string(ALL_DEPTHS), true, true},
+        {"markdown", true, std::string(ALL_DEPTHS), true, false},
+        {"csv", false, "1", true, false},
+        {"json", false, std::string(ALL_DEPTHS), true, false},
+        {"html", false, std::string(ALL_DEPTHS), true, false},
+    };
+    for (const NeedCase& c : cases) {
+        SCOPED_TRACE(c.format + (c.byFile ? " --by-file" : "") + (c.byDir ? " --by-dir" : ""));
+        TreeArguments arguments{.format = c.format, .byFile = c.byFile};
+        arguments.report.byDir = c.byDir;
+        const auto checked = checkArguments(arguments, 4);
+        ASSERT_TRUE(std::holds_alternative<TreeCommand>(checked));
+        // The runs of git's revisions make their folder rows from the files.
+        EXPECT_EQ(std::get<TreeCommand>(checked).measuring.listFiles, c.listFiles);
+        EXPECT_EQ(std::get<TreeCommand>(checked).measuring.sumsFolders, c.sumsFolders);
+    }
+}
+
 TEST(CheckArguments, ThePageNamesTheTreeAsTheCommandLineDid) {
     struct NameCase {
         TreeArguments arguments;

@@ -1,6 +1,7 @@
 #include "tree/measure/FileMeasure.h"
 
 #include "driver/Measure.h"
+#include "platform/AddressSpace.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "tree/measure/Sinks.h"
@@ -19,9 +20,14 @@ std::size_t LargeFileThreads::take(std::uint64_t size) {
     return threads_;
 }
 
+// The summaries of a large file's chunks come to some MiB, in blocks of many sizes, on the
+// thread that measured it: once they are freed, their pages go back at once, so that each
+// thread that once measured a large file does not keep them to the end of the run.
 void LargeFileThreads::giveBack(std::size_t threads) {
-    if (threads > 1)
-        taken_.store(false);
+    if (threads < 2)
+        return;
+    system::releaseFreedMemory();
+    taken_.store(false);
 }
 
 std::variant<FileCounts, std::error_code> measureFile(const std::string& path, SourceMode mode,

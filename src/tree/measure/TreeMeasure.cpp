@@ -2,6 +2,7 @@
 
 #include "driver/LogFileName.h"
 #include "platform/System.h"
+#include "tree/measure/FolderSums.h"
 #include "tree/measure/LogOrder.h"
 #include "tree/measure/WorkQueue.h"
 #include "tree/select/FileList.h"
@@ -26,19 +27,18 @@ constexpr std::size_t BATCHES_QUEUED = 64;
 // write their entries between them.
 constexpr std::size_t LOGS_PER_BATCH = 64;
 
-struct FileToMeasure {
-    std::string path;
-    SourceMode mode;
-};
-
+// The files found, their counts filled in when measured: a report that lists them keeps the
+// batches as they come back, made whole on the walk's thread, so that the rows do not lie
+// scattered among the buffers of every measuring thread.
 struct Batch {
-    std::vector<FileToMeasure> files;
+    std::vector<MeasuredFile> files;
     std::vector<std::string> logsToSeal;
 };
 
 // What one measuring thread gathers; merged once all are done.
 struct Gathered {
-    std::vector<MeasuredFile> files;
+    std::vector<std::vector<MeasuredFile>> files; // the files measured, batch by batch
+    FolderSums folders;
     TreeTotals totals;
     std::vector<Problem> problems;
 };
@@ -75,13 +75,13 @@ public:
     // thread then appends its own entries as it goes.
     void file(std::string path, SourceMode mode) override {
         if (!settings_.measuring.appendLog) {
-            queueFile({std::move(path), mode});
+            queueFile({std::move(path), mode, {}});
             return;
         }
         std::string logName = logFileNameFor(path);
         logs_.expect(logName, path);
         if (!sealsFolders_) {
-            queueFile({std::move(path), mode});
+            queueFile({std::move(path), mode, {}});
             return;
         }
         if (const std::string_view folder = folderOf(path); folder != foundFolder_) {
@@ -89,7 +89,7 @@ public:
             foundFolder_ = folder;
         }
         foundFolderLogs_.push_back(std::move(logName));
-        foundFolderFiles_.push_back({std::move(path), mode});
+        foundFolderFiles_.push_back({std::move(path), mode, {}});
     }
 
     void problem(std::string path, std::string reason) override {
@@ -134,11 +134,17 @@ private:
         }
     }
 
-    void queueFile(FileToMeasure file) {
+    void queueFile(MeasuredFile file) {
         if (workers_.empty()) {
-            measureOne(std::move(file), walkersOwn_);
+            if (measureOne(file, walkersOwn_) && keepsFiles()) {
+                if (walkersOwn_.files.empty())
+                    walkersOwn_.files.emplace_back();
+                walkersOwn_.files.back().push_back(std::move(file));
+            }
             return;
         }
+        if (batch_.files.empty())
+            batch_.files.reserve(FILES_PER_BATCH);
         batch_.files.push_back(std::move(file));
         if (batch_.files.size() == FILES_PER_BATCH)
             handOver();
@@ -149,7 +155,7 @@ private:
     void releaseFolder() {
         logs_.seal(foundFolderLogs_);
         foundFolderLogs_.clear();
-        for (FileToMeasure& file : foundFolderFiles_)
+        for (MeasuredFile& file : foundFolderFiles_)
             queueFile(std::move(file));
         foundFolderFiles_.clear();
     }
@@ -187,8 +193,7 @@ private:
     void measureQueued(Gathered& own) {
         try {
             while (std::optional<Batch> batch = queue_.pop()) {
-                for (FileToMeasure& file : batch->files)
-                    measureOne(std::move(file), own);
+                measureBatch(batch->files, own);
                 logs_.seal(batch->logsToSeal);
             }
         } catch (const std::bad_alloc&) {
@@ -208,8 +213,26 @@ private:
         return failure_;
     }
 
-    // A file that cannot be read still has its log created, as zemlo does.
-    void measureOne(FileToMeasure file, Gathered& own) {
+    bool keepsFiles() const { return settings_.listFiles && !settings_.sumsFolders; }
+
+    // The files measured stay in their batch, in the order found, when the report lists them.
+    void measureBatch(std::vector<MeasuredFile>& files, Gathered& own) {
+        std::size_t kept = 0;
+        for (std::size_t file = 0; file < files.size(); ++file) {
+            if (!measureOne(files[file], own))
+                continue;
+            if (kept != file)
+                files[kept] = std::move(files[file]);
+            ++kept;
+        }
+        files.resize(kept);
+        if (keepsFiles() && !files.empty())
+            own.files.push_back(std::move(files));
+    }
+
+    // Fills in the file's counts, and says whether it was measured. A file that cannot be
+    // read still has its log created, as zemlo does.
+    bool measureOne(MeasuredFile& file, Gathered& own) {
         auto outcome = measureFile(file.path, file.mode, largeFileThreads_);
         const auto* counts = std::get_if<FileCounts>(&outcome);
         if (settings_.measuring.appendLog) {
@@ -220,25 +243,39 @@ private:
         if (!counts) {
             own.problems.push_back(
                 {std::move(file.path), reasonFor(std::get<std::error_code>(outcome))});
-            return;
+            return false;
         }
+        file.counts = *counts;
         own.totals.of(file.mode).add(*counts);
         progress_.bytes += counts->bytes;
         ++progress_.files;
-        if (settings_.listFiles)
-            own.files.push_back({std::move(file.path), file.mode, *counts});
+        if (settings_.sumsFolders)
+            own.folders.add(file.path, settings_.paths, file.mode, *counts);
+        return true;
     }
 
+    // Each thread's rows are let go as they are moved, so that none is held twice.
     TreeOutcome merged() {
         TreeOutcome outcome;
         gathered_.push_back(std::move(walkersOwn_));
+        std::size_t files = 0;
+        for (const Gathered& own : gathered_)
+            for (const std::vector<MeasuredFile>& batch : own.files)
+                files += batch.size();
+        outcome.report.files.reserve(files);
+        FolderSums folders;
         for (Gathered& own : gathered_) {
-            outcome.report.totals.cFamily += own.totals.cFamily;
-            outcome.report.totals.assembler += own.totals.assembler;
-            std::move(own.files.begin(), own.files.end(), std::back_inserter(outcome.report.files));
+            outcome.report.totals += own.totals;
+            for (std::vector<MeasuredFile>& batch : own.files) {
+                std::move(batch.begin(), batch.end(), std::back_inserter(outcome.report.files));
+                batch = {};
+            }
+            own.files = {};
+            folders.merge(std::move(own.folders));
             std::move(own.problems.begin(), own.problems.end(),
                       std::back_inserter(outcome.problems));
         }
+        outcome.report.folderSums = std::move(folders).sorted();
         std::sort(outcome.report.files.begin(), outcome.report.files.end(),
                   [](const MeasuredFile& a, const MeasuredFile& b) { return a.path < b.path; });
         std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
@@ -255,7 +292,7 @@ private:
     bool sealsFolders_ = false;
     std::string foundFolder_; // where the walk finds files, while it seals folders' logs
     std::vector<std::string> foundFolderLogs_;
-    std::vector<FileToMeasure> foundFolderFiles_;
+    std::vector<MeasuredFile> foundFolderFiles_;
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;

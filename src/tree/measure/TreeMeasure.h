@@ -40,6 +40,9 @@ struct TreeMeasureSettings {
     std::size_t jobs = 1;
     FileMeasureSettings measuring;
     bool listFiles = false; // the report needs every file, not the totals alone
+    // A walk sums the files by folder instead of listing them: the report's folder rows
+    // need no more.
+    bool sumsFolders = false;
 };
 
 // How far a run has come, for a progress line.
@@ -49,7 +52,7 @@ struct TreeProgress {
 };
 
 struct TreeOutcome {
-    TreeReport report;             // files sorted by path
+    TreeReport report;             // files sorted by path, or the folders' sums
     std::vector<Problem> problems; // sorted by path
 };
 

@@ -43,6 +43,11 @@ struct TreeTotals {
     SyntaxTotals assembler;
 
     SyntaxTotals& of(SourceMode mode) { return mode == SourceMode::CFamily ? cFamily : assembler; }
+    TreeTotals& operator+=(const TreeTotals& more) {
+        cFamily += more.cFamily;
+        assembler += more.assembler;
+        return *this;
+    }
     SyntaxTotals total() const {
         SyntaxTotals sum = cFamily;
         sum += assembler;
@@ -50,10 +55,20 @@ struct TreeTotals {
     }
 };
 
-// What a report is made from: the files, sorted by path, when the report lists them.
+// The totals of the files that lie in one folder, or of a file named as a PATH, summed while
+// measuring for a report whose folder rows need nothing more. Its files lie in the same
+// folders, so that the least of their paths stands for all of them.
+struct FolderSum {
+    std::string firstPath;
+    TreeTotals totals;
+};
+
+// What a report is made from: the files, sorted by path, when the report lists them; or,
+// for folder rows alone, the sums of the folders, sorted by their first paths.
 struct TreeReport {
     std::vector<MeasuredFile> files;
     TreeTotals totals;
+    std::vector<FolderSum> folderSums;
 };
 
 } // namespace zemlo

@@ -73,28 +73,27 @@ FileTop topOf(std::string_view path, const std::vector<std::string>& paths) {
     return top;
 }
 
-void addTo(TreeTotals& totals, const MeasuredFile& file) {
-    totals.of(file.mode).add(file.counts);
-}
-
 class TreeBuilder {
 public:
     explicit TreeBuilder(const ReportSettings& settings) : settings_(settings) {}
 
-    void add(const MeasuredFile& file, std::size_t index) {
-        const FileTop top = topOf(file.path, settings_.paths);
+    // The totals of the file at path, or of every file that a folder's sum stands for, to
+    // each of its folders' rows; a file is its deepest row's own.
+    void add(std::string_view path, const TreeTotals& totals, std::optional<std::size_t> file) {
+        const FileTop top = topOf(path, settings_.paths);
         std::size_t row = rowFor(top.name, 0, nullptr);
-        addTo(tree_.rows[row].totals, file);
+        tree_.rows[row].totals += totals;
         const std::size_t depthLimit = settings_.byDirDepth.value_or(EVERY_DEPTH);
         std::size_t depth = 0;
-        for (std::size_t separator = file.path.find('/', top.start);
-             separator != std::string::npos && depth < depthLimit;
-             separator = file.path.find('/', separator + 1)) {
+        for (std::size_t separator = path.find('/', top.start);
+             separator != std::string_view::npos && depth < depthLimit;
+             separator = path.find('/', separator + 1)) {
             ++depth;
-            row = rowFor(std::string_view(file.path).substr(0, separator), depth, &row);
-            addTo(tree_.rows[row].totals, file);
+            row = rowFor(path.substr(0, separator), depth, &row);
+            tree_.rows[row].totals += totals;
         }
-        tree_.rows[row].files.push_back(index);
+        if (file)
+            tree_.rows[row].files.push_back(*file);
     }
 
     FolderTree finish(const TreeReport& report) {
@@ -188,8 +187,16 @@ std::vector<std::size_t> fileOrder(const TreeReport& report, const ReportSetting
 
 FolderTree folderTree(const TreeReport& report, const ReportSettings& settings) {
     TreeBuilder builder(settings);
-    for (std::size_t i = 0; i < report.files.size(); ++i)
-        builder.add(report.files[i], i);
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const MeasuredFile& file = report.files[i];
+        TreeTotals totals;
+        totals.of(file.mode).add(file.counts);
+        builder.add(file.path, totals, i);
+    }
+    // The sums come in the order of their first files, so that each row is made where the
+    // first of its files would have made it.
+    for (const FolderSum& sum : report.folderSums)
+        builder.add(sum.firstPath, sum.totals, std::nullopt);
     return builder.finish(report);
 }
 

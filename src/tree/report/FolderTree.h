@@ -43,7 +43,8 @@ struct FolderTree {
 
 // The rows of the folders that hold a measured file, down to the settings' depth, each
 // list in the report's order and cut to its first N with --top. A file's folders are those
-// of its path below the PATH it was found in; a file named as a PATH is its folder's.
+// of its path below the PATH it was found in; a file named as a PATH is its folder's. The
+// report's folder sums, when it has them, count as the files they stand for.
 FolderTree folderTree(const TreeReport& report, const ReportSettings& settings);
 
 RowFigures figuresOf(const FolderRow& row);

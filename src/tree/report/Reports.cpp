@@ -8,6 +8,12 @@ bool reportListsFiles(const ReportSettings& settings) {
     return settings.byFile || settings.byDirDepth.has_value() || !table;
 }
 
+bool reportNeedsFolderSumsAlone(const ReportSettings& settings) {
+    const bool table =
+        settings.format == ReportFormat::Text || settings.format == ReportFormat::Markdown;
+    return settings.byDirDepth.has_value() && !settings.byFile && table;
+}
+
 std::string_view syntaxKey(SourceMode mode) {
     return mode == SourceMode::CFamily ? "c" : "asm";
 }

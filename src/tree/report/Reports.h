@@ -42,6 +42,9 @@ struct ReportSettings {
 
 // Whether the report needs every file, or the totals alone.
 bool reportListsFiles(const ReportSettings& settings);
+// Whether the report's folder rows are all it shows of the files, so that the sums of the
+// folders are enough (a walk sums them as it measures).
+bool reportNeedsFolderSumsAlone(const ReportSettings& settings);
 
 // The name of a syntax in the CSV and JSON reports, as --ext spells it: "c" or "asm".
 std::string_view syntaxKey(SourceMode mode);
