@@ -89,9 +89,35 @@ inline char* writeDecimal(char* out, std::uint64_t value) {
     }
 }
 
+namespace decimal {
+
+// The two digits of each value below 100, one pair after the other.
+inline constexpr auto DIGIT_PAIRS = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t value = 0; value < 100; ++value) {
+        pairs[2 * value] = static_cast<char>('0' + value / 10);
+        pairs[2 * value + 1] = static_cast<char>('0' + value % 10);
+    }
+    return pairs;
+}();
+
+// The four digits of a part below 10^4 as fourDigits gives them, from two pairs looked up:
+// one multiply fewer on the way than splitting the pairs into digits.
+inline std::uint32_t fourDigitsFromPairs(std::uint32_t part) {
+    const std::uint32_t hundreds = (part * 5243) >> 19; // part / 100 for part < 10^4
+    std::uint16_t high = 0;
+    std::uint16_t low = 0;
+    std::memcpy(&high, &DIGIT_PAIRS[2 * hundreds], 2);
+    std::memcpy(&low, &DIGIT_PAIRS[2 * (part - hundreds * 100)], 2);
+    return high | std::uint32_t{low} << 16;
+}
+
+} // namespace decimal
+
 // Writes numbers as writeDecimal does, and faster when most of them share all but their
 // last four digits with the number before, as the line numbers of a run's traces do: those
-// leading digits are worked out again only when they change.
+// leading digits are worked out again only when they change, and a number below the next
+// multiple of 10^4 after them needs no division to tell that they hold.
 class DecimalWriter {
 public:
     [[gnu::always_inline]] char* write(char* out, std::uint64_t value) {
@@ -100,20 +126,28 @@ public:
         if (std::endian::native != std::endian::little || value < LAST_FOUR ||
             value >= EIGHT_DIGITS * EIGHT_DIGITS)
             return writeDecimal(out, value);
-        const std::uint64_t leading = value / LAST_FOUR;
-        if (leading != leading_) {
-            leading_ = leading;
+        // Wraps around to a large value below the leading digits kept, too.
+        std::uint64_t lastFour = value - leadingValue_;
+        if (lastFour >= LAST_FOUR) {
+            const std::uint64_t leading = value / LAST_FOUR;
+            leadingValue_ = leading * LAST_FOUR;
+            lastFour = value - leadingValue_;
             leadingCount_ =
                 static_cast<std::size_t>(writeDecimal(leadingDigits_, leading) - leadingDigits_);
         }
+        // Read before the digits are stored, which may be anywhere as far as the compiler
+        // knows: the end of the digits does not wait for the stores.
+        const std::size_t leadingCount = leadingCount_;
         std::memcpy(out, leadingDigits_, sizeof leadingDigits_);
-        const std::uint32_t lastFour = fourDigits(static_cast<std::uint32_t>(value % LAST_FOUR));
-        std::memcpy(out + leadingCount_, &lastFour, 4);
-        return out + leadingCount_ + 4;
+        const std::uint32_t digits = fourDigitsFromPairs(static_cast<std::uint32_t>(lastFour));
+        std::memcpy(out + leadingCount, &digits, 4);
+        return out + leadingCount + 4;
     }
 
 private:
-    std::uint64_t leading_ = 0; // none yet: a value of five digits or more leads with 1 or more
+    // The leading digits' value times 10^4; none yet: a value of five digits or more is at
+    // least 10^4 above 0.
+    std::uint64_t leadingValue_ = 0;
     std::size_t leadingCount_ = 0;
     char leadingDigits_[16]; // what writeDecimal may write of fewer than 16 digits
 };
