@@ -71,7 +71,8 @@ void lookOverCFamilyChunk(benchmark::State& state) {
         return;
     const RunHints<bool> hints{false};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<CFamilySyntax> worker(hints, lineFeeds, CHUNK_SIZE);
+    HintChain<bool> chain(1, false);
+    ChunkWorker<CFamilySyntax> worker(hints, lineFeeds, chain, CHUNK_SIZE);
     lookOverChunks(state, cFamilySample(), worker);
 }
 BENCHMARK(lookOverCFamilyChunk);
@@ -112,7 +113,8 @@ void lookOverAssemblerChunk(benchmark::State& state) {
         return;
     const RunHints<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
+    HintChain<char> chain(1, '#'); // holds no chunk before: each is classified from the hint
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, chain, CHUNK_SIZE);
     lookOverChunks(state, assemblerSample(), worker);
 }
 BENCHMARK(lookOverAssemblerChunk);
@@ -122,7 +124,8 @@ void writeAssemblerTraces(benchmark::State& state) {
         return;
     const RunHints<char> delimiter{'#'};
     LineFeedTally lineFeeds(1);
-    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, CHUNK_SIZE);
+    HintChain<char> chain(1, '#'); // holds no chunk before: each is classified from the hint
+    ChunkWorker<AssemblerSyntax> worker(delimiter, lineFeeds, chain, CHUNK_SIZE);
     std::vector<ChunkSummary<AssemblerSyntax>> summaries;
     summaries.reserve(CHUNKS); // an outcome may point into another of its summary
     for (std::size_t number = 0; number < CHUNKS; ++number) {
