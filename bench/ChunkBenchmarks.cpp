@@ -1,7 +1,8 @@
 // Micro-benchmarks of measuring a large file on several threads: a worker looking over one
 // chunk of a C-family or an assembler file, classifying the whole lines of an indexed
-// C-family chunk, and the run writing out an assembler chunk's traces. They read the first chunks
-// of the files named by ZEMLO_BENCH_C and ZEMLO_BENCH_ASM (bench/generate.py writes them).
+// C-family chunk, building that index, and the run writing out an assembler chunk's traces. They
+// read the first chunks of the files named by ZEMLO_BENCH_C and ZEMLO_BENCH_ASM (bench/generate.py
+// writes them).
 
 #include "classify/AssemblerSyntax.h"
 #include "classify/CFamilySyntax.h"
@@ -93,7 +94,8 @@ void classifyCFamilyRuns(benchmark::State& state) {
     for (std::size_t number = 0; number < CHUNKS; ++number) {
         const std::string_view bytes = chunk(cFamilySample(), number);
         const std::string_view lines = bytes.substr(0, bytes.rfind('\n') + 1);
-        indexes.emplace_back(CFamilySyntax::KEY_BYTE, CHUNK_SIZE).build(lines);
+        indexes.push_back(CFamilySyntax::makeIndex(CHUNK_SIZE));
+        indexes.back().build(lines);
         runs.push_back(WholeLines{lines, indexes.back(), 0, lines.size()});
     }
     NoTraces traces;
@@ -107,6 +109,21 @@ void classifyCFamilyRuns(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CHUNK_SIZE));
 }
 BENCHMARK(classifyCFamilyRuns);
+
+// Only the index of each chunk's whole lines is timed, as a C-family run builds it.
+void buildCFamilyIndex(benchmark::State& state) {
+    if (!haveSample(state, cFamilySample()))
+        return;
+    ByteIndex index = CFamilySyntax::makeIndex(CHUNK_SIZE);
+    std::size_t number = 0;
+    for (auto _ : state) {
+        const std::string_view bytes = chunk(cFamilySample(), number++);
+        index.build(bytes.substr(0, bytes.rfind('\n') + 1));
+        benchmark::DoNotOptimize(index.holdsLongLine());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CHUNK_SIZE));
+}
+BENCHMARK(buildCFamilyIndex);
 
 void lookOverAssemblerChunk(benchmark::State& state) {
     if (!haveSample(state, assemblerSample()))

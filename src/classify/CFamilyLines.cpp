@@ -48,13 +48,11 @@ class FurtherSlashes {
 public:
     // The first "/" or line feed after each indented "/" of the word, among events.
     std::uint64_t meet(std::uint64_t indented, std::uint64_t events) {
-        // Most words have none; the carry would chain every word to the one before.
-        if ((indented | carry_) == 0)
-            return 0;
-        const std::uint64_t sum = ~events + indented;
-        const std::uint64_t withCarry = sum + carry_;
-        carry_ = (sum < indented || withCarry < carry_) ? 1 : 0;
-        return withCarry & events;
+        // A carry into the word and an indented "/" at its bit 0 never meet, since no carry
+        // crosses a line feed and that "/" is its line's first event: one add does both.
+        const std::uint64_t sum = ~events + (indented | carry_);
+        carry_ = sum < ~events ? 1 : 0;
+        return sum & events;
     }
 
 private:

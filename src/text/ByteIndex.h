@@ -10,6 +10,10 @@
 
 namespace zemlo {
 
+namespace index_kernels {
+enum class Marks : std::uint8_t;
+}
+
 // Where the bytes that the line reader and the classifiers look for stand in a block of
 // text, found in one vectorised pass instead of a search per line: line feeds, blanks and
 // one key byte, the syntax's line-comment character, each a bit per position, 64 to a
@@ -72,16 +76,16 @@ public:
 
     // The first position p with from <= p < to that holds such a byte, or NPOS.
     std::size_t firstLineFeed(std::size_t from, std::size_t to) const {
-        return firstSet(from, to, [this](std::size_t w) { return lineFeeds_[w]; });
+        return firstSet(from, to, [this](std::size_t w) { return words_[w].lineFeeds; });
     }
     std::size_t firstKeyByte(std::size_t from, std::size_t to) const {
-        return firstSet(from, to, [this](std::size_t w) { return keyBytes_[w]; });
+        return firstSet(from, to, [this](std::size_t w) { return words_[w].keyBytes; });
     }
     std::size_t firstSecondKeyByte(std::size_t from, std::size_t to) const {
         return firstSet(from, to, [this](std::size_t w) { return secondKeyBytes_[w]; });
     }
     std::size_t firstNonBlank(std::size_t from, std::size_t to) const {
-        return firstSet(from, to, [this](std::size_t w) { return ~blanks_[w]; });
+        return firstSet(from, to, [this](std::size_t w) { return ~words_[w].blanks; });
     }
     // For an index made with a pair: where the pair begins.
     std::size_t firstPair(std::size_t from, std::size_t to) const {
@@ -95,15 +99,25 @@ public:
         std::uint64_t firstEvents;
     };
     LineBits lineBitsAt(std::size_t word) const {
-        return {lineFeeds_[word], keyBytes_[word], firstEvents_[word]};
+        const Word& bits = words_[word];
+        return {bits.lineFeeds, bits.keyBytes, bits.firstEvents};
     }
+
+    // How the index keeps the bits that every index has, a word's side by side, as they are
+    // stored and read together.
+    struct Word {
+        std::uint64_t lineFeeds;
+        std::uint64_t keyBytes;
+        std::uint64_t blanks;
+        std::uint64_t firstEvents;
+    };
 
     // The last line feed p with from <= p < to, or NPOS.
     std::size_t lastLineFeed(std::size_t from, std::size_t to) const;
 
     // How many lines of [from, to) end there.
     std::size_t countLineFeeds(std::size_t from, std::size_t to) const {
-        return countSet(from, to, [this](std::size_t w) { return lineFeeds_[w]; });
+        return countSet(from, to, [this](std::size_t w) { return words_[w].lineFeeds; });
     }
 
 private:
@@ -116,7 +130,7 @@ private:
         return position % 64 == 0 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (position % 64));
     }
 
-    template <class Word> static std::size_t firstSet(std::size_t from, std::size_t to, Word word) {
+    template <class Bits> static std::size_t firstSet(std::size_t from, std::size_t to, Bits word) {
         if (from >= to)
             return NPOS;
         std::size_t w = from / 64;
@@ -132,7 +146,7 @@ private:
         return position < to ? position : NPOS;
     }
 
-    template <class Word> static std::size_t countSet(std::size_t from, std::size_t to, Word word) {
+    template <class Bits> static std::size_t countSet(std::size_t from, std::size_t to, Bits word) {
         if (from >= to)
             return 0;
         const std::size_t firstWord = from / 64;
@@ -148,7 +162,8 @@ private:
     }
 
     bool hasExtras() const { return pairs_ != nullptr; }
-    template <bool WITH_EXTRAS> void buildWords(std::string_view block, Kernel kernel);
+    template <index_kernels::Marks MARKS> void buildWords(std::string_view block, Kernel kernel);
+    bool findLongLine(std::size_t words) const;
 
     char keyByte_;
     std::size_t capacity_;
@@ -156,10 +171,7 @@ private:
     char secondKeyByte_ = 0;
     bool holdsLongLine_ = false;
     bool holdsControlBytes_ = false;
-    std::unique_ptr<std::uint64_t[]> lineFeeds_;
-    std::unique_ptr<std::uint64_t[]> keyBytes_;
-    std::unique_ptr<std::uint64_t[]> blanks_;
-    std::unique_ptr<std::uint64_t[]> firstEvents_;
+    std::unique_ptr<Word[]> words_;
     std::unique_ptr<std::uint64_t[]> secondKeyBytes_; // with a pair only
     std::unique_ptr<std::uint64_t[]> pairs_;          // with a pair only
 };

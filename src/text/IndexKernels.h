@@ -16,19 +16,26 @@
 // them for one function alone; whether the processor has them is asked at start-up.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZEMLO_WIDE_KERNELS 1
+// Every processor with AVX-512BW has the bit instructions too: without them the bit logic
+// would be done in mask registers, several times slower.
+#define ZEMLO_AVX512_TARGET "avx512f,avx512bw,bmi,bmi2"
 #include <immintrin.h>
 #endif
 
 namespace zemlo::index_kernels {
+
+// What an index marks beside the line feeds, blanks and key bytes: nothing more, or a pair
+// and a second key byte.
+enum class Marks : std::uint8_t { Bytes, Pair };
 
 struct Words {
     std::uint64_t lineFeeds = 0;
     std::uint64_t keyBytes = 0;
     std::uint64_t blanks = 0;
     std::uint64_t droppedReturns = 0; // a CR directly before a line feed
-    std::uint64_t secondKeyBytes = 0;
-    std::uint64_t pairs = 0;
-    bool controlBytes = false; // a NUL or a 0x1A
+    std::uint64_t secondKeyBytes = 0; // with a pair
+    std::uint64_t pairs = 0;          // with a pair
+    std::uint64_t controlBytes = 0;   // a NUL or a 0x1A, where they stand
 };
 
 struct Keys {
@@ -40,7 +47,7 @@ struct Keys {
 // One word of bits for up to 64 bytes, byte by byte: the tail of a block. `available`
 // bytes, at least count, may be read, so that a pair, or a CR and its line feed, can end
 // past the word.
-template <bool WITH_EXTRAS>
+template <Marks MARKS>
 Words indexBytes(const char* bytes, std::size_t count, std::size_t available, const Keys& keys) {
     Words words;
     for (std::size_t i = 0; i < count; ++i) {
@@ -51,8 +58,8 @@ Words indexBytes(const char* bytes, std::size_t count, std::size_t available, co
         words.keyBytes |= c == keys.key ? bit : 0;
         words.blanks |= c == ' ' || c == '\t' ? bit : 0;
         words.droppedReturns |= c == '\r' && hasNext && bytes[i + 1] == '\n' ? bit : 0;
-        words.controlBytes = words.controlBytes || c == '\0' || c == '\x1a';
-        if constexpr (WITH_EXTRAS) {
+        words.controlBytes |= c == '\0' || c == '\x1a' ? bit : 0;
+        if constexpr (MARKS == Marks::Pair) {
             words.secondKeyBytes |= c == keys.secondKey ? bit : 0;
             const bool pair = c == keys.pair.first && hasNext && bytes[i + 1] == keys.pair.second;
             words.pairs |= pair ? bit : 0;
@@ -109,46 +116,51 @@ struct Avx2 {
 };
 
 // A whole word to a compare, each compare giving its mask of 64 bits at once, with no
-// movemask, shift or or to put four of them together.
+// movemask, shift or or to put four of them together. Each mask is moved to a general
+// register at once: the bit logic after it is several times slower in mask registers,
+// where a compiler may otherwise keep it.
 struct Avx512 {
     static constexpr std::size_t WIDTH = 64;
 
-    [[gnu::target("avx512f,avx512bw")]] static std::uint64_t matches(const char* at, char c) {
-        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(c));
+    static std::uint64_t inGeneralRegister(std::uint64_t bits) {
+        asm("" : "+r"(bits));
+        return bits;
     }
-    [[gnu::target("avx512f,avx512bw")]] static std::uint64_t matchesEither(const char* at, char a,
-                                                                           char b) {
+    [[gnu::target(ZEMLO_AVX512_TARGET)]] static std::uint64_t matches(const char* at, char c) {
+        return inGeneralRegister(
+            _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(c)));
+    }
+    [[gnu::target(ZEMLO_AVX512_TARGET)]] static std::uint64_t matchesEither(const char* at, char a,
+                                                                            char b) {
         const __m512i bytes = _mm512_loadu_si512(at);
-        return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(a)) |
-               _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(b));
+        return inGeneralRegister(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(a)) |
+                                 _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(b)));
     }
-    [[gnu::target("avx512f,avx512bw")]] static std::uint64_t pairs(const char* at, char first,
-                                                                   char second) {
-        return _mm512_mask_cmpeq_epi8_mask(
+    [[gnu::target(ZEMLO_AVX512_TARGET)]] static std::uint64_t pairs(const char* at, char first,
+                                                                    char second) {
+        return inGeneralRegister(_mm512_mask_cmpeq_epi8_mask(
             _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(first)),
-            _mm512_loadu_si512(at + 1), _mm512_set1_epi8(second));
+            _mm512_loadu_si512(at + 1), _mm512_set1_epi8(second)));
     }
 };
 #endif
 
 // A vector kernel: 64 bytes at a time, Vectors::WIDTH to a compare; byte 64 is read too.
-template <class Vectors, bool WITH_EXTRAS> struct IndexSixtyFour {
+template <class Vectors, Marks MARKS> struct IndexSixtyFour {
     [[gnu::always_inline]] Words operator()(const char* bytes, const Keys& keys) const {
         Words words;
-        std::uint64_t controlBytes = 0;
         for (std::size_t part = 0; part < 64; part += Vectors::WIDTH) {
             const char* at = bytes + part;
             words.lineFeeds |= Vectors::matches(at, '\n') << part;
             words.keyBytes |= Vectors::matches(at, keys.key) << part;
             words.blanks |= Vectors::matchesEither(at, ' ', '\t') << part;
             words.droppedReturns |= Vectors::pairs(at, '\r', '\n') << part;
-            controlBytes |= Vectors::matchesEither(at, '\0', '\x1a');
-            if constexpr (WITH_EXTRAS) {
+            words.controlBytes |= Vectors::matchesEither(at, '\0', '\x1a') << part;
+            if constexpr (MARKS == Marks::Pair) {
                 words.secondKeyBytes |= Vectors::matches(at, keys.secondKey) << part;
                 words.pairs |= Vectors::pairs(at, keys.pair.first, keys.pair.second) << part;
             }
         }
-        words.controlBytes = controlBytes != 0;
         return words;
     }
 };

@@ -67,5 +67,30 @@ TEST(ByteIndexKernel, AgreesWithTheScalarKernelOnGeneratedBlocks) {
     }
 }
 
+// A line is long from MAX_PIECE_LENGTH bytes on, wherever it stands among the words, and
+// only a line that ends in a line feed counts: the block's first one from the block's start.
+TEST(ByteIndexLongLine, IsFoundFromItsLengthAlone) {
+    for (const std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{63},
+                                     std::size_t{64}, std::size_t{65}, std::size_t{500}})
+        for (std::size_t length = MAX_PIECE_LENGTH - 2; length <= MAX_PIECE_LENGTH + 1; ++length)
+            for (const bool ended : {true, false}) {
+                const std::string block = std::string(before, 'x') + "\n" +
+                                          std::string(length, 'y') + (ended ? "\n" : "");
+                SCOPED_TRACE(std::to_string(before) + " bytes, then " + std::to_string(length) +
+                             (ended ? " and a line feed" : " without one"));
+                for (const ByteIndex::Kernel kernel : availableKernels()) {
+                    ByteIndex index(';');
+                    ByteIndex::useKernel(kernel);
+                    index.build(block);
+                    EXPECT_EQ(index.holdsLongLine(),
+                              ended && length >= static_cast<std::size_t>(MAX_PIECE_LENGTH));
+                    index.build(std::string(length, 'y') + "\n" + std::string(before, 'x'));
+                    EXPECT_EQ(index.holdsLongLine(),
+                              length >= static_cast<std::size_t>(MAX_PIECE_LENGTH));
+                }
+                ByteIndex::useKernel(availableKernels().back());
+            }
+}
+
 } // namespace
 } // namespace zemlo

@@ -10,6 +10,17 @@ struct NamedText {
     std::string text;
 };
 
+// Inside a block, runs of one to five "*" before a "/", after 56 to 72 other bytes, so that
+// with the lines before them the runs end at every place around a 64-byte word's end; each
+// line is followed by one that opens the block again.
+inline std::string starRunsAcrossWords() {
+    std::string text = "/*\n";
+    for (std::size_t stars = 1; stars <= 5; ++stars)
+        for (std::size_t before = 56; before <= 72; ++before)
+            text += std::string(before, 'x') + std::string(stars, '*') + "/ x\n/*\n";
+    return text + "*/\n";
+}
+
 // C texts whose lines hold "/" in the places where a run of lines decides them apart from
 // the table: the tests that compare a run of lines, or chunks, with one line at a time use
 // them all.
@@ -43,6 +54,7 @@ inline std::vector<NamedText> slashLineTexts() {
         {"an indented / whose line feed is in the next word", std::string(62, ' ') + "/x *\n*/\n" +
                                                                   std::string(63, ' ') + "/" +
                                                                   std::string(70, 'x') + "\nx;\n"},
+        {"runs of * before / across 64-byte words", starRunsAcrossWords()},
         {"lines in pieces", "/*\n" + std::string(1500, 'x') + "*/\n/" + std::string(1100, ' ') +
                                 "/\n  /" + std::string(1100, ' ') + "*\n*/\n// after\n"},
     };
