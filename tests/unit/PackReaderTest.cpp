@@ -1,10 +1,12 @@
 // Blobs read straight from a pack that the library writes, with deltas between versions of
-// a file: each reads as the library reads it, an object the pack lacks or that is no blob
-// reads as none, and a pack damaged anywhere gives a blob's own bytes or none, never others.
+// a file: each reads as the library reads it, an object the pack lacks or of another kind
+// reads as none, a tree reads as its entries, and a pack damaged anywhere gives a blob's own bytes
+// or none, never others.
 
 #include "tree/git/PackReader.h"
 
 #include "tree/git/GitHandles.h"
+#include "tree/git/TreeEntries.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,7 +121,7 @@ TEST_F(PackReaderTest, EveryBlobReadsAsWritten) {
     }
 }
 
-TEST_F(PackReaderTest, WhatThePackLacksOrIsNoBlobIsNone) {
+TEST_F(PackReaderTest, WhatThePackLacksOrIsOfAnotherKindIsNone) {
     const Written packed = blob("int packed;\n");
     const Written loose = blob("int loose;\n");
     git_treebuilder* made = nullptr;
@@ -134,6 +136,14 @@ TEST_F(PackReaderTest, WhatThePackLacksOrIsNoBlobIsNone) {
     EXPECT_EQ(reader.blob(packed.id), std::optional<std::string_view>(packed.bytes));
     EXPECT_FALSE(reader.blob(loose.id).has_value());
     EXPECT_FALSE(reader.blob(tree).has_value());
+    EXPECT_FALSE(reader.tree(packed.id).has_value());
+    const std::optional<std::string_view> treeBytes = reader.tree(tree);
+    ASSERT_TRUE(treeBytes.has_value());
+    const std::optional<TreeEntries> entries = TreeEntries::parse(*treeBytes);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->entries().size(), 1U);
+    EXPECT_EQ(entries->entries()[0].name, "a.c");
+    EXPECT_TRUE(git_oid_equal(&entries->entries()[0].id, &packed.id));
     EXPECT_TRUE(PackFiles::open((folder / "none").string()).empty());
 }
 

@@ -21,7 +21,7 @@ bool isFileMode(git_filemode_t mode) {
 } // namespace
 
 struct HistoryGraph::Frame {
-    TreeHandle tree; // empty when it cannot be read: it holds nothing
+    std::optional<TreeEntries> tree; // empty when it cannot be read: it holds nothing
     TreeFolder folder;
     std::string key;
     TreeKey digest;   // of key, with the choice of files
@@ -137,9 +137,9 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
     std::uint32_t number = 0;
     while (!pending.empty()) {
         Frame& top = pending.back();
-        if (top.tree == nullptr || top.next == git_tree_entrycount(top.tree.get())) {
+        if (!top.tree || top.next == top.tree->entries().size()) {
             number = static_cast<std::uint32_t>(trees_.size());
-            top.node.read = top.tree != nullptr;
+            top.node.read = top.tree.has_value();
             trees_.push_back(std::move(top.node));
             treeKeys_.push_back(top.digest);
             if (top.lastVersion != nullptr)
@@ -151,26 +151,27 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
             continue;
         }
         const std::size_t place = top.next++;
-        const git_tree_entry* entry = git_tree_entry_byindex(top.tree.get(), place);
-        if (!isSeen(entry, selection_) || !rules_.takes(top.folder, entry, userStart_))
+        const TreeEntry& entry = top.tree->entries()[place];
+        const bool isTree = entry.mode == GIT_FILEMODE_TREE;
+        if ((selection_.hidden == HiddenEntries::Skipped && entry.name.starts_with('.')) ||
+            !rules_.takes(top.folder, entry.name, isTree, userStart_))
             continue;
         if (const std::optional<SourceMode> mode = modeOf(entry)) {
-            const git_oid& blobId = *git_tree_entry_id(entry);
+            const git_oid& blobId = entry.id;
             const std::vector<PlacedBlob>& last = *top.lastVersion;
             const bool same = place < last.size() && last[place].held &&
                               last[place].mode == *mode &&
                               std::memcmp(last[place].id.id, blobId.id, GIT_OID_RAWSZ) == 0;
             const std::uint32_t blob =
-                same ? last[place].number
-                     : blobNumber({blobId, *mode}, top.path, git_tree_entry_name(entry));
+                same ? last[place].number : blobNumber({blobId, *mode}, top.path, entry.name);
             top.node.blobs.push_back(blob);
             top.placed[place] = {blobId, blob, *mode, true};
             continue;
         }
-        if (!walkedInto(entry, selection_))
+        if (!isTree)
             continue;
-        const std::string childPath = entryPath(top.path, git_tree_entry_name(entry));
-        makeKey(*git_tree_entry_id(entry), childPath, top.folder);
+        const std::string childPath = entryPath(top.path, entry.name);
+        makeKey(entry.id, childPath, top.folder);
         if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end()) {
             top.node.trees.push_back(known->second);
             continue;
@@ -180,24 +181,25 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
             continue;
         }
         const TreeFolder folder = top.folder; // push moves the frames
-        push(pending, folder, *git_tree_entry_id(entry), childPath);
+        push(pending, folder, entry.id, childPath);
     }
     return number;
 }
 
 void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
                         const std::string& path) {
-    git_tree* tree = nullptr;
-    if (git_tree_lookup(&tree, repository_, &id) != 0) {
+    std::optional<TreeEntries> tree = TreeEntries::read(repository_, packs_, id);
+    if (!tree)
         notes_.problems.push_back({path.empty() ? idText(id) : path,
                                    "tree " + idText(id) + " cannot be read: " + lastGitError()});
-        tree = nullptr;
-    }
     makeKey(id, path, above);
-    TreeFolder folder = rules_.enter(above, tree, path);
+    const TreeEntry* ignore = tree ? tree->named(ZEMLO_IGNORE_NAME) : nullptr;
+    const bool ignoreIsBlob =
+        ignore != nullptr && (isFileMode(ignore->mode) || ignore->mode == GIT_FILEMODE_LINK);
+    TreeFolder folder = rules_.enter(above, ignoreIsBlob ? &ignore->id : nullptr, path);
     std::vector<PlacedBlob>& lastVersion = lastVersions_[path];
-    std::vector<PlacedBlob> placed(tree == nullptr ? 0 : git_tree_entrycount(tree));
-    pending.push_back({TreeHandle(tree),
+    std::vector<PlacedBlob> placed(tree ? tree->entries().size() : 0);
+    pending.push_back({std::move(tree),
                        std::move(folder),
                        key_,
                        digestOfKey(),
@@ -253,10 +255,10 @@ std::uint32_t HistoryGraph::blobNumber(const BlobKey& key, std::string_view fold
     return found->second;
 }
 
-std::optional<SourceMode> HistoryGraph::modeOf(const git_tree_entry* entry) {
-    if (!isFileMode(git_tree_entry_filemode(entry)))
+std::optional<SourceMode> HistoryGraph::modeOf(const TreeEntry& entry) {
+    if (!isFileMode(entry.mode))
         return std::nullopt;
-    const std::string_view name = git_tree_entry_name(entry);
+    const std::string_view name = entry.name;
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return std::nullopt;

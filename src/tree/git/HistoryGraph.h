@@ -2,7 +2,9 @@
 
 #include "tree/git/BlobCounts.h"
 #include "tree/git/GitRuns.h"
+#include "tree/git/PackReader.h"
 #include "tree/git/RevisionFiles.h"
+#include "tree/git/TreeEntries.h"
 #include "tree/git/TreeRules.h"
 
 #include <cstdint>
@@ -24,10 +26,12 @@ class HistoryGraph {
 public:
     // A tree whose totals known holds, for the choice of files that selectionKey spells, is
     // not read at all.
-    HistoryGraph(git_repository* repository, const TreeSelection& selection,
+    // Trees are read from the packs where they are.
+    HistoryGraph(git_repository* repository, const PackFiles& packs, const TreeSelection& selection,
                  const std::string& selectionKey, const BlobCounts& known, GitNotes& notes)
-        : repository_(repository), selection_(selection), rules_(repository, selection.rules),
-          notes_(notes), selectionKey_(selectionKey), known_(known) {}
+        : repository_(repository), packs_(packs, PackReader::MANY), selection_(selection),
+          rules_(repository, selection.rules), notes_(notes), selectionKey_(selectionKey),
+          known_(known) {}
 
     // Reads the commit's trees under the roots (a root that the commit lacks holds
     // nothing, as a folder that early commits do not have yet) and its committer's date.
@@ -71,9 +75,10 @@ private:
     std::optional<std::uint32_t> knownNode();
     TreeKey digestOfKey();
     std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
-    std::optional<SourceMode> modeOf(const git_tree_entry* entry);
+    std::optional<SourceMode> modeOf(const TreeEntry& entry);
 
     git_repository* repository_;
+    PackReader packs_;
     const TreeSelection& selection_;
     TreeRules rules_;
     GitNotes& notes_;

@@ -31,7 +31,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     const bool cacheRead = loadCache(git, counts, outcome.notes);
     // First the trees of every commit, then the blobs that no count is known of, all of
     // them at once on the threads, then each commit's totals.
-    HistoryGraph graph(handle, selection, git.selectionKey, counts, outcome.notes);
+    const PackFiles packs = PackFiles::open(opened.gitFolder);
+    HistoryGraph graph(handle, packs, selection, git.selectionKey, counts, outcome.notes);
     outcome.report.commits.reserve(ids.size());
     for (const git_oid& id : ids) {
         CommitTotals row{idText(id), {}, {}};

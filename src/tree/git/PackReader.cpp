@@ -11,9 +11,6 @@
 namespace zemlo::git {
 namespace {
 
-// The objects kept for the deltas that follow: a few versions of the files at hand each.
-constexpr std::size_t MOST_MADE_BYTES = 1024 * 1024;
-constexpr std::size_t MOST_MADE = 64;
 // Longer chains than git ever makes are a damaged pack, or a loop in one.
 constexpr std::size_t MOST_DELTAS = 10000;
 constexpr unsigned OFFSET_DELTA = 6;
@@ -82,8 +79,7 @@ std::unique_ptr<char[]> room(std::uint64_t size) {
 
 } // namespace
 
-PackReader::PackReader(const PackFiles& packs) : packs_(packs) {
-    made_.reserve(MOST_MADE);
+PackReader::PackReader(const PackFiles& packs, Keeping keeping) : packs_(packs), keeping_(keeping) {
     if (inflateInit(&stream_) != Z_OK)
         throw std::bad_alloc();
 }
@@ -104,6 +100,16 @@ std::optional<std::string_view> PackReader::blob(const git_oid& id) {
     git_oid made;
     if (git_odb_hash(&made, found->bytes.data(), found->bytes.size(), GIT_OBJECT_BLOB) != 0 ||
         git_oid_equal(&made, &id) == 0)
+        return std::nullopt;
+    return found->bytes;
+}
+
+std::optional<std::string_view> PackReader::tree(const git_oid& id) {
+    const std::optional<PackPlace> place = packs_.find(id);
+    if (!place)
+        return std::nullopt;
+    const std::optional<Object> found = object(*place);
+    if (!found || found->kind != PackedKind::Tree)
         return std::nullopt;
     return found->bytes;
 }
@@ -160,30 +166,52 @@ std::optional<PackReader::Object> PackReader::object(PackPlace place) {
 }
 
 const PackReader::Made* PackReader::made(PackPlace place) {
-    for (Made& object : made_) {
-        if (object.place == place) {
-            object.lastUse = ++uses_;
-            return &object;
-        }
-    }
-    return nullptr;
+    const auto found = madeAt_.find(placeKey(place));
+    if (found == madeAt_.end())
+        return nullptr;
+    Made& object = made_[found->second];
+    if (object.place != place)
+        return nullptr;
+    object.lastUse = ++uses_;
+    return &object;
 }
 
-// Keeps the object, putting away those used longest ago while too many are kept; the
-// newest stays whatever its size, since the caller reads it next.
+// Keeps the object; the newest stays whatever its size, since the caller reads it next.
 const PackReader::Made& PackReader::keep(PackPlace place, PackedKind kind,
                                          std::unique_ptr<char[]> bytes, std::size_t size) {
-    while (!made_.empty() && (made_.size() >= MOST_MADE || madeBytes_ + size > MOST_MADE_BYTES)) {
-        const auto oldest =
-            std::min_element(made_.begin(), made_.end(),
-                             [](const Made& a, const Made& b) { return a.lastUse < b.lastUse; });
-        madeBytes_ -= oldest->size;
-        *oldest = std::move(made_.back());
-        made_.pop_back();
-    }
+    makeRoom(size);
     madeBytes_ += size;
+    madeAt_[placeKey(place)] = made_.size();
     made_.push_back({place, kind, std::move(bytes), size, ++uses_});
     return made_.back();
+}
+
+// When the objects kept are too many or too large for one more, puts away the half used
+// longest ago, or all of them for an object too large for the half that is left.
+void PackReader::makeRoom(std::size_t size) {
+    if (made_.size() < keeping_.objects && madeBytes_ + size <= keeping_.bytes)
+        return;
+    std::vector<std::uint64_t> uses;
+    uses.reserve(made_.size());
+    for (const Made& object : made_)
+        uses.push_back(object.lastUse);
+    const auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    const std::uint64_t newestPutAway = *middle;
+    std::erase_if(made_, [&](const Made& object) {
+        return object.lastUse <= newestPutAway || size > keeping_.bytes / 2;
+    });
+    madeBytes_ = 0;
+    madeAt_.clear();
+    for (std::size_t n = 0; n < made_.size(); ++n) {
+        madeBytes_ += made_[n].size;
+        madeAt_[placeKey(made_[n].place)] = n;
+    }
+    while (!made_.empty() && madeBytes_ + size > keeping_.bytes) {
+        madeBytes_ -= made_.back().size;
+        madeAt_.erase(placeKey(made_.back().place));
+        made_.pop_back();
+    }
 }
 
 // Inflates the zlib stream at the offset into out, which has room for one byte more than

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <zlib.h>
 
@@ -20,7 +21,19 @@ enum class PackedKind : std::uint8_t { Commit = 1, Tree = 2, Blob = 3, Tag = 4 }
 // here is shared with another thread but the mapped packs.
 class PackReader {
 public:
-    explicit PackReader(const PackFiles& packs);
+    // How much of what it made a reader keeps for the deltas that follow.
+    struct Keeping {
+        std::size_t objects;
+        std::size_t bytes;
+    };
+    // A few versions of the files at hand, for a thread that reads the versions of a file
+    // one after another.
+    static constexpr Keeping FEW = {64, 1024 * 1024};
+    // A version of every folder's tree, for a walk of a history's trees, where each
+    // folder's next version is mostly a delta of one read some commits before.
+    static constexpr Keeping MANY = {2048, 4 * 1024 * 1024};
+
+    explicit PackReader(const PackFiles& packs, Keeping keeping = FEW);
     ~PackReader();
     PackReader(const PackReader&) = delete;
     PackReader& operator=(const PackReader&) = delete;
@@ -28,6 +41,8 @@ public:
     // A blob's bytes, valid up to the next read; empty when the packs lack it, it is not a
     // blob, or its entry does not read as one (the library then says what is wrong).
     std::optional<std::string_view> blob(const git_oid& id);
+    // A tree's bytes, likewise; not hashed again, as git does not hash a tree it reads.
+    std::optional<std::string_view> tree(const git_oid& id);
 
 private:
     struct Made {
@@ -52,10 +67,16 @@ private:
     const Made& keep(PackPlace place, PackedKind kind, std::unique_ptr<char[]> bytes,
                      std::size_t size);
     bool inflateInto(std::string_view pack, std::uint64_t at, char* out, std::size_t size);
+    void makeRoom(std::size_t size);
+    static std::uint64_t placeKey(PackPlace place) {
+        return (std::uint64_t{place.pack} << 48) ^ place.offset;
+    }
 
     const PackFiles& packs_;
+    Keeping keeping_;
     z_stream stream_{};
     std::vector<Made> made_;
+    std::unordered_map<std::uint64_t, std::size_t> madeAt_; // by placeKey, into made_
     std::size_t madeBytes_ = 0;
     std::uint64_t uses_ = 0;
     std::vector<Delta> chain_;

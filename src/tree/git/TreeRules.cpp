@@ -5,8 +5,6 @@
 namespace zemlo::git {
 namespace {
 
-constexpr std::string_view ZEMLO_IGNORE_NAME = ".zemloignore";
-
 // The text of a .zemloignore blob in the tree; none when the tree has none or it cannot be
 // read, which a walk of a checkout would not see either.
 const git_tree_entry* zemloIgnoreOf(const git_tree* tree) {
@@ -24,12 +22,18 @@ TreeFolder TreeRules::top(const git_tree* tree) const {
 
 TreeFolder TreeRules::enter(const TreeFolder& parent, const git_tree* tree,
                             std::string treePath) const {
+    const git_tree_entry* ignore = tree == nullptr ? nullptr : zemloIgnoreOf(tree);
+    return enter(parent, ignore == nullptr ? nullptr : git_tree_entry_id(ignore),
+                 std::move(treePath));
+}
+
+TreeFolder TreeRules::enter(const TreeFolder& parent, const git_oid* ignore,
+                            std::string treePath) const {
     TreeFolder folder{parent.rules, std::move(treePath), parent.rulesKey};
-    if (run_.ignoreFiles == IgnoreFiles::Skipped || tree == nullptr)
+    if (run_.ignoreFiles == IgnoreFiles::Skipped || ignore == nullptr)
         return folder;
-    const git_tree_entry* ignore = zemloIgnoreOf(tree);
     git_blob* blob = nullptr;
-    if (ignore == nullptr || git_blob_lookup(&blob, repository_, git_tree_entry_id(ignore)) != 0)
+    if (git_blob_lookup(&blob, repository_, ignore) != 0)
         return folder;
     const BlobHandle text(blob);
     auto rules = std::make_shared<FolderRules>();
@@ -38,8 +42,7 @@ TreeFolder TreeRules::enter(const TreeFolder& parent, const git_tree* tree,
     rules->zemloIgnore.addText({static_cast<const char*>(git_blob_rawcontent(blob)),
                                 static_cast<std::size_t>(git_blob_rawsize(blob))});
     folder.rules = std::move(rules);
-    folder.rulesKey.append(reinterpret_cast<const char*>(git_tree_entry_id(ignore)->id),
-                           GIT_OID_RAWSZ);
+    folder.rulesKey.append(reinterpret_cast<const char*>(ignore->id), GIT_OID_RAWSZ);
     folder.rulesKey += folder.treePath;
     folder.rulesKey += '\0';
     return folder;
@@ -70,11 +73,16 @@ TreeFolder TreeRules::descend(const git_tree* top, std::string_view treePath) co
 
 bool TreeRules::takes(const TreeFolder& folder, const git_tree_entry* entry,
                       std::size_t userStart) const {
+    return takes(folder, git_tree_entry_name(entry), git_tree_entry_type(entry) == GIT_OBJECT_TREE,
+                 userStart);
+}
+
+bool TreeRules::takes(const TreeFolder& folder, std::string_view name, bool isTree,
+                      std::size_t userStart) const {
     if (run_.userPatterns.empty() && folder.rulesKey.empty())
         return true;
-    const std::string path = entryPath(folder.treePath, git_tree_entry_name(entry));
-    const EntryKind kind =
-        git_tree_entry_type(entry) == GIT_OBJECT_TREE ? EntryKind::Folder : EntryKind::File;
+    const std::string path = entryPath(folder.treePath, name);
+    const EntryKind kind = isTree ? EntryKind::Folder : EntryKind::File;
     return select(run_, *folder.rules, {path, std::min(userStart, path.size()), kind}) !=
            Selection::LeftOut;
 }

@@ -21,6 +21,9 @@ struct TreeFolder {
     std::string rulesKey;
 };
 
+// The name of the ignore files that a commit's trees hold.
+inline constexpr std::string_view ZEMLO_IGNORE_NAME = ".zemloignore";
+
 class TreeRules {
 public:
     TreeRules(git_repository* repository, const SelectionRules& run)
@@ -30,12 +33,17 @@ public:
     TreeFolder top(const git_tree* tree) const;
     // A folder below parent, the tree at treePath, with its own .zemloignore if it has one.
     TreeFolder enter(const TreeFolder& parent, const git_tree* tree, std::string treePath) const;
+    // The same for a tree read as its entries, whose .zemloignore blob, if any, is that one.
+    TreeFolder enter(const TreeFolder& parent, const git_oid* zemloIgnore,
+                     std::string treePath) const;
     // The folder at treePath below the top, with the rules of every folder on the way.
     TreeFolder descend(const git_tree* top, std::string_view treePath) const;
 
     // Whether the rules take the entry of the folder. userStart is where the path below the
     // PATH walked begins in the entry's tree path.
     bool takes(const TreeFolder& folder, const git_tree_entry* entry, std::size_t userStart) const;
+    bool takes(const TreeFolder& folder, std::string_view name, bool isTree,
+               std::size_t userStart) const;
 
     const SelectionRules& run() const { return run_; }
 
