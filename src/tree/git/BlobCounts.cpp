@@ -15,19 +15,14 @@ namespace {
 constexpr std::size_t BLOBS_PER_THREAD = 16;
 constexpr std::size_t BLOBS_PER_RUN = 8;
 
-struct Measured {
-    std::optional<BufferCounts> counts; // empty when the blob could not be read
-    std::string reason;
-};
+} // namespace
 
-Measured measureBlob(BlobReader& reader, const BlobKey& key) {
+MeasuredBlob measureBlob(BlobReader& reader, const BlobKey& key) {
     std::variant<std::string_view, std::string> bytes = reader.read(key.id);
     if (auto* reason = std::get_if<std::string>(&bytes))
         return {std::nullopt, std::move(*reason)};
     return {measureBytes(std::get<std::string_view>(bytes), key.mode), {}};
 }
-
-} // namespace
 
 const BufferCounts* BlobCounts::find(const BlobKey& key) const {
     const auto found = counts_.find(key);
@@ -64,7 +59,7 @@ std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<
     // Each thread takes a run of blobs at a time, in the caller's order: versions of one
     // file, which the pack stores as deltas of each other, then read from a base the
     // thread's repository has just unpacked.
-    std::vector<Measured> results(blobs.size());
+    std::vector<MeasuredBlob> results(blobs.size());
     const std::size_t runs = (blobs.size() + BLOBS_PER_RUN - 1) / BLOBS_PER_RUN;
     const PackFiles packs = blobs.empty() ? PackFiles() : PackFiles::open(gitFolder);
     forEachOnThreads(
@@ -78,7 +73,7 @@ std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<
     std::vector<BlobFailure> failures;
     std::int64_t measured = 0;
     for (std::size_t n = 0; n < blobs.size(); ++n) {
-        Measured& result = results[n];
+        MeasuredBlob& result = results[n];
         if (!result.counts) {
             failures.push_back({blobs[n], std::move(result.reason)});
             continue;

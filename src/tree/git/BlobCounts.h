@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,16 @@ private:
     std::int64_t measured_ = 0;
     bool treesSummed_ = false;
 };
+
+class BlobReader;
+
+struct MeasuredBlob {
+    std::optional<BufferCounts> counts; // empty when the blob could not be read
+    std::string reason;
+};
+
+// A blob measured in its syntax, read by the reader of the thread.
+MeasuredBlob measureBlob(BlobReader& reader, const BlobKey& key);
 
 struct BlobFailure {
     BlobKey key;

@@ -110,7 +110,7 @@ std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
         bool allCounted = true;
         trees.push_back(sum(trees_[n], trees, allCounted)); // a tree comes after all it holds
         whole.push_back(allCounted);
-        if (allCounted && trees_[n].known == nullptr) {
+        if (kept_ == TreeTotalsKept::ForACache && allCounted && trees_[n].known == nullptr) {
             counts.addTree(treeKeys_[n], trees.back());
             counts.countTreesSummed();
         }
@@ -202,7 +202,7 @@ void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, co
     pending.push_back({std::move(tree),
                        std::move(folder),
                        key_,
-                       digestOfKey(),
+                       kept_ == TreeTotalsKept::ForACache ? digestOfKey() : TreeKey{},
                        path.empty() ? "" : path + "/",
                        0,
                        {},

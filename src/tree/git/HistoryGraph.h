@@ -24,14 +24,16 @@ namespace zemlo::git {
 // it, and all the blobs can be measured at once in between.
 class HistoryGraph {
 public:
-    // A tree whose totals known holds, for the choice of files that selectionKey spells, is
-    // not read at all.
-    // Trees are read from the packs where they are.
+    // Trees are read from the packs where they are. A tree whose totals known holds, for
+    // the choice of files that selectionKey spells, is not read at all; the totals of the
+    // trees read are for a cache to keep, when there is one.
+    enum class TreeTotalsKept { No, ForACache };
     HistoryGraph(git_repository* repository, const PackFiles& packs, const TreeSelection& selection,
-                 const std::string& selectionKey, const BlobCounts& known, GitNotes& notes)
+                 const std::string& selectionKey, const BlobCounts& known, TreeTotalsKept kept,
+                 GitNotes& notes)
         : repository_(repository), packs_(packs, PackReader::MANY), selection_(selection),
           rules_(repository, selection.rules), notes_(notes), selectionKey_(selectionKey),
-          known_(known) {}
+          known_(known), kept_(kept) {}
 
     // Reads the commit's trees under the roots (a root that the commit lacks holds
     // nothing, as a folder that early commits do not have yet) and its committer's date.
@@ -85,6 +87,7 @@ private:
     std::size_t userStart_ = 0;
     const std::string& selectionKey_;
     const BlobCounts& known_;
+    TreeTotalsKept kept_;
     std::string key_; // made anew for each look-up, in room kept from the last
     std::string digested_;
     std::vector<Node> trees_;

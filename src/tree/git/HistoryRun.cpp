@@ -1,8 +1,7 @@
+#include "tree/git/BlobPipeline.h"
 #include "tree/git/HistoryCommits.h"
 #include "tree/git/HistoryGraph.h"
 #include "tree/git/RunParts.h"
-
-#include <algorithm>
 
 namespace zemlo::git {
 
@@ -29,32 +28,26 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     GitOutcome<HistoryReport> outcome;
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, outcome.notes);
-    // First the trees of every commit, then the blobs that no count is known of, all of
-    // them at once on the threads, then each commit's totals.
+    // The trees of every commit, read in order, while the blobs that no count is known of
+    // are measured on the threads as the trees name them; then each commit's totals.
     const PackFiles packs = PackFiles::open(opened.gitFolder);
-    HistoryGraph graph(handle, packs, selection, git.selectionKey, counts, outcome.notes);
+    HistoryGraph graph(handle, packs, selection, git.selectionKey, counts,
+                       git.cacheFile.empty() ? HistoryGraph::TreeTotalsKept::No
+                                             : HistoryGraph::TreeTotalsKept::ForACache,
+                       outcome.notes);
+    BlobPipeline pipeline(opened.gitFolder, measuring.jobs);
+    std::size_t handedOver = 0;
     outcome.report.commits.reserve(ids.size());
     for (const git_oid& id : ids) {
         CommitTotals row{idText(id), {}, {}};
         if (graph.addCommit(id, selected, row.date))
             outcome.report.commits.push_back(std::move(row));
+        for (; handedOver < graph.blobs().size(); ++handedOver) {
+            if (counts.find(graph.blobs()[handedOver]) == nullptr)
+                pipeline.add(graph.blobs()[handedOver], graph.firstPathOf(handedOver));
+        }
     }
-    // By the path each blob was first met at, so that the versions of a file stand
-    // together, oldest first.
-    std::vector<std::size_t> order;
-    for (std::size_t n = 0; n < graph.blobs().size(); ++n) {
-        if (counts.find(graph.blobs()[n]) == nullptr)
-            order.push_back(n);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return graph.firstPathOf(a) < graph.firstPathOf(b);
-    });
-    std::vector<BlobKey> missing;
-    missing.reserve(order.size());
-    for (const std::size_t n : order)
-        missing.push_back(graph.blobs()[n]);
-    const std::vector<BlobFailure> failures =
-        measureBlobs(opened.gitFolder, std::move(missing), measuring.jobs, counts);
+    const std::vector<BlobFailure> failures = pipeline.finish(counts);
     for (std::size_t n = 0; n < graph.blobs().size() && !failures.empty(); ++n) {
         for (const BlobFailure& failure : failures) {
             if (failure.key == graph.blobs()[n])

@@ -32,6 +32,8 @@ git_filemode_t normalMode(std::uint32_t mode) {
 std::optional<TreeEntries> TreeEntries::parse(std::string_view bytes) {
     TreeEntries tree;
     tree.bytes_.assign(bytes.begin(), bytes.end());
+    // An entry takes at least the id, the mode, a blank, a name and its end.
+    tree.entries_.reserve(bytes.size() / (GIT_OID_RAWSZ + 5) + 1);
     const char* at = tree.bytes_.data();
     const char* const end = at + tree.bytes_.size();
     while (at != end) {

@@ -1,0 +1,121 @@
+#include "tree/git/BlobPipeline.h"
+
+#include "tree/git/BlobReader.h"
+
+#include <functional>
+#include <system_error>
+
+namespace zemlo::git {
+namespace {
+
+// Blobs are handed to a thread some at a time, so that its lock is seldom taken.
+constexpr std::size_t BATCH = 32;
+
+} // namespace
+
+BlobPipeline::BlobPipeline(const std::string& gitFolder, std::size_t threads)
+    : gitFolder_(gitFolder), packs_(PackFiles::open(gitFolder)) {
+    workers_.reserve(threads);
+    for (std::size_t n = 0; n < threads && threads > 1; ++n) {
+        auto worker = std::make_unique<Worker>();
+        try {
+            worker->thread = std::thread([this, raw = worker.get()] { run(*raw); });
+        } catch (const std::system_error&) {
+            break; // the threads started do all of it, or the caller's thread when none did
+        }
+        workers_.push_back(std::move(worker));
+    }
+}
+
+BlobPipeline::~BlobPipeline() {
+    stop();
+}
+
+void BlobPipeline::add(const BlobKey& key, std::string_view path) {
+    if (workers_.empty()) {
+        if (!inlineReader_)
+            inlineReader_ = std::make_unique<BlobReader>(packs_, gitFolder_);
+        MeasuredBlob measured = measureBlob(*inlineReader_, key);
+        inline_.push_back({key, std::move(measured.counts), std::move(measured.reason)});
+        return;
+    }
+    Worker& worker = *workers_[std::hash<std::string_view>()(path) % workers_.size()];
+    worker.batch.push_back(key);
+    if (worker.batch.size() == BATCH)
+        handOver(worker);
+}
+
+void BlobPipeline::handOver(Worker& worker) {
+    {
+        const std::lock_guard lock(worker.mutex);
+        worker.inbox.insert(worker.inbox.end(), worker.batch.begin(), worker.batch.end());
+    }
+    worker.batch.clear();
+    worker.wake.notify_one();
+}
+
+void BlobPipeline::run(Worker& worker) {
+    try {
+        BlobReader reader(packs_, gitFolder_);
+        std::vector<BlobKey> work;
+        for (;;) {
+            {
+                std::unique_lock lock(worker.mutex);
+                worker.wake.wait(lock, [&] { return !worker.inbox.empty() || worker.closed; });
+                if (worker.inbox.empty())
+                    return;
+                work.swap(worker.inbox);
+            }
+            for (const BlobKey& key : work) {
+                MeasuredBlob measured = measureBlob(reader, key);
+                worker.results.push_back(
+                    {key, std::move(measured.counts), std::move(measured.reason)});
+            }
+            work.clear();
+        }
+    } catch (...) {
+        worker.failure = std::current_exception();
+    }
+}
+
+void BlobPipeline::stop() {
+    for (const std::unique_ptr<Worker>& worker : workers_) {
+        {
+            const std::lock_guard lock(worker->mutex);
+            worker->closed = true;
+        }
+        worker->wake.notify_one();
+    }
+    for (const std::unique_ptr<Worker>& worker : workers_) {
+        if (worker->thread.joinable())
+            worker->thread.join();
+    }
+}
+
+std::vector<BlobFailure> BlobPipeline::finish(BlobCounts& counts) {
+    for (const std::unique_ptr<Worker>& worker : workers_)
+        handOver(*worker);
+    stop();
+    std::vector<BlobFailure> failures;
+    std::int64_t measured = 0;
+    const auto take = [&](std::vector<Result>& results) {
+        for (Result& result : results) {
+            if (!result.counts) {
+                failures.push_back({result.key, std::move(result.reason)});
+                continue;
+            }
+            counts.add(result.key, *result.counts);
+            ++measured;
+        }
+    };
+    for (const std::unique_ptr<Worker>& worker : workers_) {
+        if (worker->failure)
+            std::rethrow_exception(worker->failure);
+        take(worker->results);
+    }
+    take(inline_);
+    counts.countMeasured(measured);
+    return failures;
+}
+
+} // namespace zemlo::git
