@@ -1,11 +1,13 @@
 #include "tree/git/CountsCache.h"
 
 #include "platform/Files.h"
+#include "platform/MappedFile.h"
 #include "platform/System.h"
 #include "tree/report/Reports.h"
 #include "tree/select/Walk.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <vector>
@@ -20,7 +22,6 @@ constexpr std::string_view END_LINE = "end ";
 constexpr std::string_view OTHER_VERSION = "written by another version of zemlo-tree; not used";
 constexpr std::string_view NOT_WHOLE = "not a whole cache file; not used";
 constexpr std::string_view NEW_SUFFIX = ".new";
-constexpr std::size_t READ_BLOCK = 64 * 1024;
 constexpr std::string_view TREE_LINE = "tree ";
 constexpr std::size_t NUMBERS_PER_BLOB = 5;
 constexpr std::size_t NUMBERS_PER_SYNTAX = 6;
@@ -38,25 +39,29 @@ bool readNumber(std::string_view field, std::int64_t& number) {
     return error == std::errc() && end == field.data() + field.size() && number >= 0;
 }
 
-int hexDigit(char digit) {
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    return -1; // as written, in lower case only
-}
+// The value of each hexadecimal digit as the cache writes them, in lower case; 16 for any
+// other byte.
+constexpr std::array<unsigned char, 256> HEX_VALUES = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(16);
+    for (unsigned char digit = 0; digit < 10; ++digit)
+        values['0' + digit] = digit;
+    for (unsigned char digit = 0; digit < 6; ++digit)
+        values['a' + digit] = static_cast<unsigned char>(10 + digit);
+    return values;
+}();
 
 bool readId(std::string_view field, git_oid& id) {
     if (field.size() != GIT_OID_HEXSZ)
         return false;
+    unsigned bad = 0;
     for (std::size_t n = 0; n < GIT_OID_RAWSZ; ++n) {
-        const int high = hexDigit(field[2 * n]);
-        const int low = hexDigit(field[2 * n + 1]);
-        if (high < 0 || low < 0)
-            return false;
+        const unsigned high = HEX_VALUES[static_cast<unsigned char>(field[2 * n])];
+        const unsigned low = HEX_VALUES[static_cast<unsigned char>(field[2 * n + 1])];
+        bad |= (high | low) & 16U;
         id.id[n] = static_cast<unsigned char>(high * 16 + low);
     }
-    return true;
+    return bad == 0;
 }
 
 bool readSyntaxTotals(std::string_view& line, SyntaxTotals& totals) {
@@ -112,17 +117,12 @@ bool readBlobLine(std::string_view line, BlobCounts& counts) {
     return true;
 }
 
-std::optional<std::string> readWhole(const std::string& name, bool& absent) {
-    std::optional<InputFile> file = InputFile::open(name);
-    if (!file) {
+// The file mapped whole, read in place.
+std::optional<MappedFile> readWhole(const std::string& name, bool& absent) {
+    std::optional<MappedFile> file = MappedFile::open(name);
+    if (!file)
         absent = system::lastError() == std::errc::no_such_file_or_directory;
-        return std::nullopt;
-    }
-    std::string text;
-    std::vector<char> block(READ_BLOCK);
-    while (const std::size_t got = file->read(block.data(), block.size()))
-        text.append(block.data(), got);
-    return text;
+    return file;
 }
 
 } // namespace
@@ -190,13 +190,13 @@ CacheText readCacheText(std::string_view text, BlobCounts& counts) {
 
 CacheReading readCountsCache(const std::string& name, BlobCounts& counts) {
     bool absent = false;
-    const std::optional<std::string> text = readWhole(name, absent);
+    const std::optional<MappedFile> text = readWhole(name, absent);
     if (!text) {
         if (absent)
             return {};
         return {reasonFor(system::lastError()) + "; not used", false};
     }
-    switch (readCacheText(*text, counts)) {
+    switch (readCacheText(text->bytes(), counts)) {
     case CacheText::Read:
         return {std::nullopt, true};
     case CacheText::OtherVersion:
