@@ -13,10 +13,15 @@ constexpr std::size_t BATCH = 32;
 
 } // namespace
 
-BlobPipeline::BlobPipeline(const std::string& gitFolder, std::size_t threads)
-    : gitFolder_(gitFolder), packs_(PackFiles::open(gitFolder)) {
-    workers_.reserve(threads);
-    for (std::size_t n = 0; n < threads && threads > 1; ++n) {
+BlobPipeline::BlobPipeline(const std::string& gitFolder, const PackFiles& packs,
+                           std::size_t threads)
+    : gitFolder_(gitFolder), packs_(packs), threads_(threads) {}
+
+// The threads start with the first blob: a history whose blobs are all known needs none.
+void BlobPipeline::start() {
+    started_ = true;
+    workers_.reserve(threads_);
+    for (std::size_t n = 0; n < threads_ && threads_ > 1; ++n) {
         auto worker = std::make_unique<Worker>();
         try {
             worker->thread = std::thread([this, raw = worker.get()] { run(*raw); });
@@ -32,6 +37,8 @@ BlobPipeline::~BlobPipeline() {
 }
 
 void BlobPipeline::add(const BlobKey& key, std::string_view path) {
+    if (!started_)
+        start();
     if (workers_.empty()) {
         if (!inlineReader_)
             inlineReader_ = std::make_unique<BlobReader>(packs_, gitFolder_);

@@ -21,7 +21,8 @@ namespace zemlo::git {
 // for the delta of the next.
 class BlobPipeline {
 public:
-    BlobPipeline(const std::string& gitFolder, std::size_t threads);
+    // On up to threads threads, reading the packs first.
+    BlobPipeline(const std::string& gitFolder, const PackFiles& packs, std::size_t threads);
     ~BlobPipeline();
     BlobPipeline(const BlobPipeline&) = delete;
     BlobPipeline& operator=(const BlobPipeline&) = delete;
@@ -49,12 +50,15 @@ private:
         std::thread thread;
     };
 
+    void start();
     void run(Worker& worker);
     void handOver(Worker& worker);
     void stop();
 
     std::string gitFolder_;
-    PackFiles packs_;
+    const PackFiles& packs_;
+    std::size_t threads_;
+    bool started_ = false;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Result> inline_; // measured on the caller's thread where no thread started
     std::unique_ptr<class BlobReader> inlineReader_;

@@ -32,16 +32,24 @@ struct HistoryGraph::Frame {
     std::vector<PlacedBlob> placed;
 };
 
-bool HistoryGraph::addCommit(const git_oid& id, const std::vector<SelectionRoot>& roots,
-                             std::string& date) {
-    git_commit* found = nullptr;
-    if (git_commit_lookup(&found, repository_, &id) != 0) {
-        notes_.problems.push_back({idText(id), "the commit cannot be read: " + lastGitError()});
-        return false;
+bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
+                             const std::vector<SelectionRoot>& roots, std::string& date) {
+    std::optional<CommitFacts> facts;
+    if (known != nullptr)
+        facts = *known;
+    else if (const std::optional<std::string_view> text = packs_.commit(id))
+        facts = readCommitText(*text);
+    if (!facts) {
+        git_commit* found = nullptr;
+        if (git_commit_lookup(&found, repository_, &id) != 0) {
+            notes_.problems.push_back({idText(id), "the commit cannot be read: " + lastGitError()});
+            return false;
+        }
+        const CommitHandle commit(found);
+        facts = CommitFacts{*git_commit_tree_id(commit.get()), committerDate(commit.get()), {}};
     }
-    const CommitHandle commit(found);
-    date = committerDate(commit.get());
-    const git_oid* treeId = git_commit_tree_id(commit.get());
+    date = std::move(facts->date);
+    const git_oid* treeId = &facts->tree;
     const TreeFolder aboveTop{std::make_shared<FolderRules>(), "", ""};
     Node node;
     TreeHandle whole;

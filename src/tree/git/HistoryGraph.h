@@ -2,6 +2,7 @@
 
 #include "tree/git/BlobCounts.h"
 #include "tree/git/GitRuns.h"
+#include "tree/git/HistoryCommits.h"
 #include "tree/git/PackReader.h"
 #include "tree/git/RevisionFiles.h"
 #include "tree/git/TreeEntries.h"
@@ -38,7 +39,9 @@ public:
     // Reads the commit's trees under the roots (a root that the commit lacks holds
     // nothing, as a folder that early commits do not have yet) and its committer's date.
     // False, with the problem noted, when the commit cannot be read.
-    bool addCommit(const git_oid& id, const std::vector<SelectionRoot>& roots, std::string& date);
+    // The commit's facts are read here unless known holds them.
+    bool addCommit(const git_oid& id, const CommitFacts* known,
+                   const std::vector<SelectionRoot>& roots, std::string& date);
 
     // Every blob met, each once, and where it was first met.
     const std::vector<BlobKey>& blobs() const { return blobs_; }

@@ -4,6 +4,41 @@
 #include "tree/git/RunParts.h"
 
 namespace zemlo::git {
+namespace {
+
+using CommitChain = std::vector<std::pair<git_oid, CommitFacts>>;
+
+// The history of one commit, the one a range of a single revision names, walked in the
+// packs; empty where the library walks it: a range of two ends, a shallow clone, a commit
+// that is not packed.
+std::optional<CommitChain> packedHistory(git_repository* repository, const PackFiles& packs,
+                                         const std::string& range) {
+    if (packs.empty() || git_repository_is_shallow(repository) == 1)
+        return std::nullopt;
+    git_revspec named;
+    if (git_revparse(&named, repository, range.empty() ? "HEAD" : range.c_str()) != 0)
+        return std::nullopt;
+    const ObjectHandle from(named.from);
+    const ObjectHandle to(named.to);
+    if ((named.flags & GIT_REVSPEC_SINGLE) == 0)
+        return std::nullopt;
+    git_object* peeled = nullptr;
+    if (git_object_peel(&peeled, from.get(), GIT_OBJECT_COMMIT) != 0)
+        return std::nullopt;
+    const ObjectHandle commit(peeled);
+    PackReader reader(packs);
+    return firstParentChain(reader, *git_object_id(commit.get()));
+}
+
+std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) {
+    std::vector<git_oid> ids;
+    ids.reserve(chain.size());
+    for (const auto& [id, facts] : chain)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
 
 std::variant<GitOutcome<HistoryReport>, GitFailure>
 measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
@@ -13,7 +48,9 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
         return *failure;
     const Repository& opened = std::get<Repository>(repository);
     git_repository* handle = opened.handle.get();
-    auto commits = historyCommits(handle, git.range);
+    const PackFiles packs = PackFiles::open(opened.gitFolder);
+    const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range);
+    auto commits = chain ? idsOf(*chain) : historyCommits(handle, git.range);
     if (auto* reason = std::get_if<std::string>(&commits))
         return GitFailure{git.range.empty() ? "HEAD" : git.range,
                           "not a history of " + opened.gitFolder + ": " + *reason +
@@ -30,17 +67,17 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     const bool cacheRead = loadCache(git, counts, outcome.notes);
     // The trees of every commit, read in order, while the blobs that no count is known of
     // are measured on the threads as the trees name them; then each commit's totals.
-    const PackFiles packs = PackFiles::open(opened.gitFolder);
     HistoryGraph graph(handle, packs, selection, git.selectionKey, counts,
                        git.cacheFile.empty() ? HistoryGraph::TreeTotalsKept::No
                                              : HistoryGraph::TreeTotalsKept::ForACache,
                        outcome.notes);
-    BlobPipeline pipeline(opened.gitFolder, measuring.jobs);
+    BlobPipeline pipeline(opened.gitFolder, packs, measuring.jobs);
     std::size_t handedOver = 0;
     outcome.report.commits.reserve(ids.size());
-    for (const git_oid& id : ids) {
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        const git_oid& id = ids[n];
         CommitTotals row{idText(id), {}, {}};
-        if (graph.addCommit(id, selected, row.date))
+        if (graph.addCommit(id, chain ? &(*chain)[n].second : nullptr, selected, row.date))
             outcome.report.commits.push_back(std::move(row));
         for (; handedOver < graph.blobs().size(); ++handedOver) {
             if (counts.find(graph.blobs()[handedOver]) == nullptr)

@@ -104,12 +104,12 @@ std::optional<std::string_view> PackReader::blob(const git_oid& id) {
     return found->bytes;
 }
 
-std::optional<std::string_view> PackReader::tree(const git_oid& id) {
+std::optional<std::string_view> PackReader::kindOf(const git_oid& id, PackedKind kind) {
     const std::optional<PackPlace> place = packs_.find(id);
     if (!place)
         return std::nullopt;
     const std::optional<Object> found = object(*place);
-    if (!found || found->kind != PackedKind::Tree)
+    if (!found || found->kind != kind)
         return std::nullopt;
     return found->bytes;
 }

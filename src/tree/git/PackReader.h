@@ -41,8 +41,12 @@ public:
     // A blob's bytes, valid up to the next read; empty when the packs lack it, it is not a
     // blob, or its entry does not read as one (the library then says what is wrong).
     std::optional<std::string_view> blob(const git_oid& id);
-    // A tree's bytes, likewise; not hashed again, as git does not hash a tree it reads.
-    std::optional<std::string_view> tree(const git_oid& id);
+    // A tree's or a commit's bytes, likewise; not hashed again, as git does not hash the
+    // trees and commits it reads.
+    std::optional<std::string_view> tree(const git_oid& id) { return kindOf(id, PackedKind::Tree); }
+    std::optional<std::string_view> commit(const git_oid& id) {
+        return kindOf(id, PackedKind::Commit);
+    }
 
 private:
     struct Made {
@@ -63,6 +67,7 @@ private:
     };
 
     std::optional<Object> object(PackPlace place);
+    std::optional<std::string_view> kindOf(const git_oid& id, PackedKind kind);
     const Made* made(PackPlace place);
     const Made& keep(PackPlace place, PackedKind kind, std::unique_ptr<char[]> bytes,
                      std::size_t size);
