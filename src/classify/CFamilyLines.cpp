@@ -68,41 +68,49 @@ private:
 // feed. from < to, and begins a line.
 template <BlockSide SIDE>
 LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
-    LinesBeforeStop found;
     const std::size_t lastWord = (to - 1) / 64;
-    std::uint64_t inRange = ~std::uint64_t{0} << (from % 64);
     std::uint64_t lineStartsCarried = std::uint64_t{1} << (from % 64); // the run's start
     FurtherSlashes furtherSlashes;
+    // The bits before the run are dropped from its first word, so that only the last word
+    // has bits out of range.
     ByteIndex::LineBits bits = index.lineBitsAt(from / 64);
-    for (std::size_t w = from / 64;; ++w, inRange = ~std::uint64_t{0}) {
-        if (w == lastWord && to % 64 != 0)
-            inRange &= ~(~std::uint64_t{0} << (to % 64));
+    const std::uint64_t fromRun = ~std::uint64_t{0} << (from % 64);
+    bits = {bits.lineFeeds & fromRun, bits.keyBytes & fromRun, bits.firstEvents & fromRun};
+    std::int64_t lines = 0;
+    std::int64_t blankLines = 0;
+    std::int64_t lineComments = 0;
+    for (std::size_t w = from / 64;; ++w) {
+        const bool last = w == lastWord;
         // A "/" in bit 63 that begins a line has its line's rest in the next word.
-        const ByteIndex::LineBits next = w == lastWord ? bits : index.lineBitsAt(w + 1);
-        std::uint64_t stops = bits.keyBytes & inRange;
-        std::uint64_t lineComments = 0;
+        const ByteIndex::LineBits next = last ? bits : index.lineBitsAt(w + 1);
+        std::uint64_t stops = bits.keyBytes;
+        std::uint64_t commented = 0;
         if constexpr (SIDE == BlockSide::Outside) {
             const std::uint64_t slashFollows = (bits.keyBytes >> 1) | (next.keyBytes << 63);
-            const std::uint64_t leadingSlashes = stops & bits.firstEvents;
+            const std::uint64_t leadingSlashes = bits.keyBytes & bits.firstEvents;
             const std::uint64_t lineStarts = (bits.lineFeeds << 1) | lineStartsCarried;
             lineStartsCarried = bits.lineFeeds >> 63;
             const std::uint64_t indented = leadingSlashes & ~slashFollows & ~lineStarts;
             const std::uint64_t met =
                 furtherSlashes.meet(indented, (bits.keyBytes | bits.lineFeeds) & ~indented);
-            lineComments = (leadingSlashes & slashFollows) | (met & bits.keyBytes);
+            commented = (leadingSlashes & slashFollows) | (met & bits.keyBytes);
             stops = (leadingSlashes & ~slashFollows & lineStarts) | (met & bits.lineFeeds);
         }
-        // The bits below the lowest stop; all of them when there is none.
-        const std::uint64_t beforeStop = inRange & (stops - 1) & ~stops;
-        found.lines += std::popcount(bits.lineFeeds & beforeStop);
-        found.blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & beforeStop);
-        found.lineComments += std::popcount(lineComments & beforeStop);
-        if (stops != 0) {
-            found.stop = 64 * w + static_cast<std::size_t>(std::countr_zero(stops));
-            return found;
+        std::uint64_t counted = ~std::uint64_t{0};
+        if (last && to % 64 != 0) {
+            counted = ~(~std::uint64_t{0} << (to % 64));
+            stops &= counted;
         }
-        if (w == lastWord)
-            return found;
+        // The bits below the lowest stop; all of them when there is none.
+        counted &= (stops - 1) & ~stops;
+        lines += std::popcount(bits.lineFeeds & counted);
+        blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
+        lineComments += std::popcount(commented & counted);
+        if (stops != 0)
+            return {64 * w + static_cast<std::size_t>(std::countr_zero(stops)), lines, blankLines,
+                    lineComments};
+        if (last)
+            return {ByteIndex::NPOS, lines, blankLines, lineComments};
         bits = next;
     }
 }
