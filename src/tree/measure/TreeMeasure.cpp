@@ -18,11 +18,14 @@
 namespace zemlo {
 namespace {
 
-// Files are handed over in batches, so that threads seldom wait on each other. Batches
-// found but not yet taken: enough that no thread waits for the walk, and few enough that
-// memory does not grow with the tree.
-constexpr std::size_t FILES_PER_BATCH = 16;
-constexpr std::size_t BATCHES_QUEUED = 64;
+// Files are handed over in batches, so that threads seldom wait on each other. Where the
+// walk sets the pace, as it does when it matches every file against ignore files, each
+// batch wakes a thread that sleeps, which costs the walk tens of microseconds on a virtual
+// machine: a batch is as much work as that is worth. Batches found but not yet taken:
+// enough that no thread waits for the walk, and few enough that memory does not grow with
+// the tree.
+constexpr std::size_t FILES_PER_BATCH = 64;
+constexpr std::size_t BATCHES_QUEUED = 16;
 // Logs sealed at the end of a run are handed over in batches too, so that the threads
 // write their entries between them.
 constexpr std::size_t LOGS_PER_BATCH = 64;

@@ -128,13 +128,12 @@ IgnoreMatch IgnoreList::match(std::string_view relativePath, EntryKind kind) con
     const std::string_view baseName = lastPathComponent(relativePath);
     std::int64_t best = -1; // the latest pattern that matches
     if (!byName_.empty()) {
-        if (const auto found = byName_.find(std::string(baseName)); found != byName_.end())
+        if (const auto found = byName_.find(baseName); found != byName_.end())
             takeLast(found->second, kind, best);
     }
     if (const std::size_t dot = baseName.rfind('.');
         !bySuffix_.empty() && dot != std::string_view::npos) {
-        if (const auto found = bySuffix_.find(std::string(baseName.substr(dot)));
-            found != bySuffix_.end())
+        if (const auto found = bySuffix_.find(baseName.substr(dot)); found != bySuffix_.end())
             takeLast(found->second, kind, best);
     }
     const Indices& tried = kind == EntryKind::File ? triedOnFiles_ : triedOnFolders_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,12 +57,21 @@ private:
     // The last pattern of indices that holds for the kind, if later than best.
     void takeLast(const Indices& indices, EntryKind kind, std::int64_t& best) const;
 
+    // Names are looked up as the walk finds them, without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    using ByName = std::unordered_map<std::string, Indices, NameHash, std::equal_to<>>;
+
     std::vector<IgnorePattern> patterns_;
     // Most patterns of real ignore files are a name or "*.suffix": those are found by the
     // name or its last suffix, and only the rest are tried one by one, last first, down to
     // the latest found.
-    std::unordered_map<std::string, Indices> byName_;
-    std::unordered_map<std::string, Indices> bySuffix_; // ".o" for "*.o"
+    ByName byName_;
+    ByName bySuffix_; // ".o" for "*.o"
     Indices triedOnFiles_;
     Indices triedOnFolders_;
 };
