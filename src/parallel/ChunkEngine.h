@@ -183,7 +183,12 @@ public:
         summary.textReady = false;
         summary.edgesKept = false;
         summary.lines = {};
-        const Hint hint = hints_->hint.load(std::memory_order_relaxed);
+        // The run's hint is as old as the chunks held ahead; what the chunks right before
+        // this one name, once they are classified, is newer.
+        std::optional<Hint> chained;
+        if constexpr (ChainsHints<Syntax>)
+            chained = chain_->hintFor(number);
+        const Hint hint = chained.value_or(hints_->hint.load(std::memory_order_relaxed));
         Syntax::prepareIndex(index_, hint);
         ChunkLines lines;
         const bool indexed = indexWholeLines(chunk, number == 0, lines);
@@ -201,13 +206,14 @@ public:
         const WholeLines whole{text, index_, 0, text.size()};
         classifyFrom(hint, whole, summary);
         if constexpr (ChainsHints<Syntax>) {
-            // The chunks before this one were most likely classified meanwhile: where what
-            // they name differs from the run's hint and would change these lines, the lines
-            // are classified again from it.
-            if (const std::optional<Hint> chained = chain_->hintFor(number);
-                chained && *chained != hint &&
-                !Syntax::holdForHint(summary.outcomes, *chained, text))
-                classifyFrom(*chained, whole, summary);
+            // Where the chunks before were not all classified yet, they most likely are now:
+            // where what they name differs from the run's hint and would change these lines,
+            // the lines are classified again from it.
+            if (!chained) {
+                if (const std::optional<Hint> named = chain_->hintFor(number);
+                    named && *named != hint && !Syntax::holdForHint(summary.outcomes, *named, text))
+                    classifyFrom(*named, whole, summary);
+            }
             chain_->tell(number, true, Syntax::namedHint(summary.outcomes));
         }
         summary.classifiedAhead = true;
@@ -216,8 +222,8 @@ public:
     }
 
 private:
-    // The index was made for the run's hint; the syntax's classifier looks past it where it
-    // is classified from another.
+    // The index was made for the hint first assumed; the syntax's classifier looks past it
+    // where the lines are classified from another.
     static void classifyFrom(Hint hint, const WholeLines& lines, Summary& summary) {
         summary.starts = Syntax::startStates(hint);
         for (std::size_t start = 0; start < summary.starts.size(); ++start)

@@ -1,6 +1,8 @@
 // A worker classifies an assembler chunk from the delimiter that the chunks right before it
-// name, where the run's hint is older and the lines would come out otherwise: the outcome
-// then holds for the state the run reaches the chunk in.
+// name, once they are classified, rather than from the run's older hint: the outcome then
+// holds for the state the run reaches the chunk in. (Where they are classified only while
+// the worker classifies its own, it classifies again; when that happens depends on the
+// threads, and the tables of ParallelMeasureTest compare it with reading line by line.)
 
 #include "classify/AssemblerSyntax.h"
 #include "parallel/ChunkEngine.h"
@@ -43,7 +45,7 @@ TEST(ChunkWorker, ClassifiesFromTheDelimiterThatTheChunksBeforeName) {
         {"lines that neither delimiter tells apart",
          '~',
          "x\n  text of a block\n; ~ after a semicolon\n",
-         RUN_HINT,
+         '~',
          {.inBlockComment = true, .blockDelimiter = '~'},
          {.checkedLines = 2, .commentedLines = 2}},
         {"the run's own hint named again",
