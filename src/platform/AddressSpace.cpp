@@ -30,8 +30,9 @@ void fitThreadsIntoAddressSpace() {
 
 void returnLargeBlocksWhenFreed() {
 #if defined(__GLIBC__)
-    // The size the library starts from, and keeps once it is set.
-    constexpr int LEAST_MAPPED_BLOCK = 128 * 1024;
+    // Above the blocks that measuring a file takes (256 KiB and its index), below the
+    // lists that grow with a tree.
+    constexpr int LEAST_MAPPED_BLOCK = 512 * 1024;
     static_cast<void>(mallopt(M_MMAP_THRESHOLD, LEAST_MAPPED_BLOCK)); // a hint, as above
 #endif
 }

@@ -15,7 +15,9 @@ void fitThreadsIntoAddressSpace();
 // from which blocks are mapped alone to that block's: from then on every block that large is
 // cut from the arena of the thread that asks, and stays there when freed, so that each
 // thread that once read a large file would keep its buffers to the end of the run. With
-// that size fixed, a large block goes back to the system as soon as it is freed. Elsewhere
+// that size fixed at half a MiB, a block that large goes back to the system as soon as it
+// is freed; smaller ones, such as a file's buffers, are reused by their thread, without the
+// cost of mapping and unmapping each, which stops every thread of the process. Elsewhere
 // nothing changes.
 void returnLargeBlocksWhenFreed();
 

@@ -20,9 +20,10 @@ std::size_t LargeFileThreads::take(std::uint64_t size) {
     return threads_;
 }
 
-// The summaries of a large file's chunks come to some MiB, in blocks of many sizes, on the
-// thread that measured it: once they are freed, their pages go back at once, so that each
-// thread that once measured a large file does not keep them to the end of the run.
+// The summaries of a large file's chunks come to some MiB, in blocks of many sizes, in the
+// arena of the thread that measured it: once they are freed, their pages go back at once,
+// so that each thread that once measured a large file does not keep them to the end of the
+// run.
 void LargeFileThreads::giveBack(std::size_t threads) {
     if (threads < 2)
         return;
