@@ -37,6 +37,12 @@ struct TraceCursor {
         at = numbers.write(at, static_cast<std::uint64_t>(value));
         return *this;
     }
+    // A position in a line, nearly always below 1000: from the table after one test.
+    [[gnu::always_inline]] TraceCursor& number(std::uint16_t value) {
+        at = value < decimal::BELOW_THOUSAND.size() ? decimal::writeBelowThousand(at, value)
+                                                    : writeDecimal(at, value);
+        return *this;
+    }
     [[gnu::always_inline]] TraceCursor& lineEnd() { return byte('\r').byte('\n'); }
 };
 

@@ -26,6 +26,10 @@ struct TraceCase {
 const std::vector<TraceCase> EVERY_KIND = {
     {{Trace::Kind::BlockEnded, 0, 0}, "out:$$$\nout:@@@\n"},
     {{Trace::Kind::SemicolonFound, 0, 1022}, "out:;find in pos=1022lRead=123456789012\n"},
+    // Positions from the table, and the first past it.
+    {{Trace::Kind::SemicolonFound, 0, 0}, "out:;find in pos=0lRead=123456789012\n"},
+    {{Trace::Kind::SemicolonFound, 0, 999}, "out:;find in pos=999lRead=123456789012\n"},
+    {{Trace::Kind::SemicolonFound, 0, 1000}, "out:;find in pos=1000lRead=123456789012\n"},
     {{Trace::Kind::BlockOpened, '~', 0}, "out:BlckCmntSymb=~\n"},
     // A CR that the line held stays in the text, just before its line end.
     {{Trace::Kind::BlockOpened, '\r', 0}, "out:BlckCmntSymb=\r\n"},
