@@ -2,6 +2,7 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -42,9 +43,9 @@ Selection leftOutFolder(const RepositoryRules& repository, std::string_view fold
 
 IgnoreMatch gitIgnoreFilesSay(const FolderRules& folder, const RuleEntry& entry) {
     for (const FolderRules* rules = &folder; rules != nullptr; rules = rules->parent.get()) {
-        if (!rules->gitIgnore.empty()) {
+        if (const IgnoreList& patterns = rules->gitIgnore.patterns(); !patterns.empty()) {
             const IgnoreMatch said =
-                rules->gitIgnore.match(entry.path.substr(rules->pathStart), entry.kind);
+                patterns.match(entry.path.substr(rules->pathStart), entry.kind);
             if (said != IgnoreMatch::None)
                 return said;
         }
@@ -136,11 +137,8 @@ std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRul
             rules->repositoryTop = true;
         }
     }
-    if (files.gitIgnore) {
-        if (const std::optional<std::string> text =
-                readWholeFile(inFolder(folder, GIT_IGNORE_NAME)))
-            rules->gitIgnore.addText(*text);
-    }
+    if (files.gitIgnore)
+        rules->gitIgnore.setPath(inFolder(folder, GIT_IGNORE_NAME));
     if (files.zemloIgnore) {
         if (const std::optional<std::string> text =
                 readWholeFile(inFolder(folder, ZEMLO_IGNORE_NAME)))
@@ -188,6 +186,16 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     return start;
 }
 
+const IgnoreList& IgnoreFileOnDemand::patterns() const {
+    std::call_once(read_, [this] {
+        if (path_.empty())
+            return;
+        if (const std::optional<std::string> text = readWholeFile(path_))
+            patterns_.addText(*text);
+    });
+    return patterns_;
+}
+
 // Read with the system's plain calls: an ignore file needs none of the care that a measured
 // file takes, and a walk may read hundreds of them.
 std::optional<std::string> readWholeFile(const std::string& name) {
@@ -196,9 +204,12 @@ std::optional<std::string> readWholeFile(const std::string& name) {
         return std::nullopt;
     std::string text;
     for (;;) {
+        // Each read asks for as much as has come so far, so that a large file, such as an
+        // index of many paths, takes few reads.
         const std::size_t size = text.size();
-        text.resize(size + READ_BLOCK_SIZE);
-        const std::size_t read = system::readSome(file, text.data() + size, READ_BLOCK_SIZE);
+        const std::size_t wanted = std::max(READ_BLOCK_SIZE, size);
+        text.resize(size + wanted);
+        const std::size_t read = system::readSome(file, text.data() + size, wanted);
         text.resize(size + read);
         if (read == 0)
             break;

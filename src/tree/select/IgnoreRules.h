@@ -4,6 +4,7 @@
 #include "tree/select/IgnoreList.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,19 @@ struct SelectionRules {
     IgnoreFiles ignoreFiles = IgnoreFiles::Read; // Skipped: --no-ignore
 };
 
+// The patterns of an ignore file, read and compiled when first asked for; none when it
+// cannot be read, as an empty file would say.
+class IgnoreFileOnDemand {
+public:
+    void setPath(std::string path) { path_ = std::move(path); }
+    const IgnoreList& patterns() const;
+
+private:
+    std::string path_; // empty: there is no such file
+    mutable std::once_flag read_;
+    mutable IgnoreList patterns_;
+};
+
 // The ignore files of one folder, compiled once as the walk enters it, pointing to those of
 // the folder above; a folder without ignore files of its own shares its parent's. Paths are
 // handed over relative to the top of the rules (a repository's work tree, or else the
@@ -26,7 +40,9 @@ struct FolderRules {
     std::shared_ptr<const FolderRules> parent;
     std::size_t pathStart = 0; // where this folder's paths begin: after its path and "/"
     IgnoreList zemloIgnore;    // .zemloignore
-    IgnoreList gitIgnore;      // .gitignore
+    // .gitignore, read when first needed: in a work tree most folders hold only files that
+    // git tracks, which it takes whatever their patterns say.
+    IgnoreFileOnDemand gitIgnore;
     std::shared_ptr<const RepositoryRules> repository; // none outside a work tree
     std::size_t repositoryStart = 0;                   // where the repository's paths begin
     bool repositoryTop = false; // the .gitignore files above belong to another repository
