@@ -97,8 +97,8 @@ struct BlobFailure {
 };
 
 // Measures those of the blobs that counts lacks, each once, on up to jobs threads, each of
-// them reading from a repository of its own; versions of one file best stand together.
-// Returns the blobs that could not be read.
+// them with a reader of its own (the packs, then a repository of its own for the rest);
+// versions of one file best stand together. Returns the blobs that could not be read.
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts);
 

@@ -30,7 +30,8 @@ using DiffHandle = std::unique_ptr<git_diff, Releaser<git_diff, git_diff_free>>;
 std::string lastGitError();
 
 // The library is set up for the life of this object: caches kept small, so that a run
-// over a long history stays within a few MiB however many objects it reads.
+// over a long history stays within a few MiB however many objects it reads, and trees and
+// commits not hashed again on every read.
 class GitLibrary {
 public:
     GitLibrary();
