@@ -21,7 +21,9 @@ BlobPipeline::BlobPipeline(const std::string& gitFolder, const PackFiles& packs,
 void BlobPipeline::start() {
     started_ = true;
     workers_.reserve(threads_);
-    for (std::size_t n = 0; n < threads_ && threads_ > 1; ++n) {
+    // The caller's thread, which finds the blobs, is one of the threads: the others
+    // measure them.
+    for (std::size_t n = 1; n < threads_; ++n) {
         auto worker = std::make_unique<Worker>();
         try {
             worker->thread = std::thread([this, raw = worker.get()] { run(*raw); });
