@@ -1,9 +1,11 @@
-// git's pack formats as zemlo-tree reads them itself, on any bytes: a delta applied to a
-// base, and a pack index looked up for every name it lists and for one it may lack. A
-// damaged pack may make the reader refuse an object, never read outside what it was given.
+// git's formats as zemlo-tree reads them itself, on any bytes: a delta applied to a base, a
+// pack index looked up for every name it lists and for one it may lack, and a tree's
+// entries. A damaged pack may make the reader refuse an object, never read outside what it
+// was given.
 #include "FuzzSinks.h"
 #include "tree/git/PackDelta.h"
 #include "tree/git/PackFiles.h"
+#include "tree/git/TreeEntries.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,15 +61,37 @@ void lookUp(const std::uint8_t* data, std::size_t size) {
     static_cast<void>(git::offsetInIndex(bytes, *objects, absent));
 }
 
+// Every entry parsed lies within the tree's bytes, and is found by its name.
+void parseTree(const std::uint8_t* data, std::size_t size) {
+    const auto bytes = copyOf(data, size);
+    const std::optional<git::TreeEntries> tree = git::TreeEntries::parse({bytes.get(), size});
+    if (!tree)
+        return;
+    std::size_t least = 0;
+    for (const git::TreeEntry& entry : tree->entries()) {
+        fuzz::require(!entry.name.empty() && entry.name.find('\0') == std::string_view::npos);
+        fuzz::require(tree->named(entry.name) != nullptr);
+        least += entry.name.size() + GIT_OID_RAWSZ + 3;
+    }
+    fuzz::require(least <= size);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    // The first byte chooses the format, so that one corpus grows for both.
-    if (data[0] % 2 == 0)
+    // The first byte chooses the format, so that one corpus grows for all of them.
+    switch (data[0] % 3) {
+    case 0:
         applyToBase(data + 1, size - 1);
-    else
+        break;
+    case 1:
         lookUp(data + 1, size - 1);
+        break;
+    default:
+        parseTree(data + 1, size - 1);
+        break;
+    }
     return 0;
 }
