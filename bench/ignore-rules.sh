@@ -2,7 +2,8 @@
 # Times zemlo-tree's ignore rules on the generated project inside a git repository whose
 # every folder holds a .gitignore of 50 patterns, a few of them ignoring real files: with
 # the rules and with --no-ignore, beside cat of the files it measures; the same folders
-# outside git, where every file meets every pattern; --by-dir; and the peak memory.
+# outside git, where every file meets every pattern; --by-dir; and the peak memory of the
+# text report, of --by-dir and of JSON, which lists every file.
 # Usage: bench/ignore-rules.sh WORK ZEMLO_TREE, WORK holding the project that bench/run.sh
 # generates (bench/run.sh calls it). Needs git, hyperfine and GNU time.
 set -euo pipefail
@@ -75,7 +76,7 @@ if "$zemlo_tree" --by-dir project-git >/dev/null 2>&1; then
 print(f"--by-dir on the repository: {b*1000:7.1f} ms beside {p*1000:7.1f} ms, +{(b/p-1)*100:4.1f} %"
       " (goal <= 10 %)")' "$plain" "$by_dir"
 fi
-for options in "" "--by-dir"; do
+for options in "" "--by-dir" "--format=json"; do
     peak=$(/usr/bin/time -f %M "$zemlo_tree" $options project-git 2>&1 >/dev/null | tail -n 1)
     echo "peak memory of zemlo-tree ${options:+$options }on the repository: $peak KiB (goal <= 16384)"
 done
