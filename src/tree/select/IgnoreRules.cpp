@@ -16,6 +16,7 @@ constexpr std::string_view GIT_IGNORE_NAME = ".gitignore";
 constexpr std::string_view ZEMLO_IGNORE_NAME = ".zemloignore";
 constexpr std::string_view GIT_FOLDER_NAME = ".git";
 constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024;
+constexpr std::size_t MOST_READ_SIZE = 256 * 1024;
 
 std::string inFolder(std::string_view folder, std::string_view name) {
     std::string path = folder.empty() ? std::string(".") : std::string(folder);
@@ -204,10 +205,11 @@ std::optional<std::string> readWholeFile(const std::string& name) {
         return std::nullopt;
     std::string text;
     for (;;) {
-        // Each read asks for as much as has come so far, so that a large file, such as an
-        // index of many paths, takes few reads.
+        // Each read asks for as much as has come so far, up to a limit, so that a large
+        // file, such as an index of many paths, takes few reads, and the room made for a
+        // read, which is written before it, stays small beside the file.
         const std::size_t size = text.size();
-        const std::size_t wanted = std::max(READ_BLOCK_SIZE, size);
+        const std::size_t wanted = std::clamp(size, READ_BLOCK_SIZE, MOST_READ_SIZE);
         text.resize(size + wanted);
         const std::size_t read = system::readSome(file, text.data() + size, wanted);
         text.resize(size + read);
