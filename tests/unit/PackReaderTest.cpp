@@ -85,6 +85,13 @@ protected:
             << lastGitError();
     }
 
+    void pack(const std::vector<Written>& blobs) const {
+        std::vector<git_oid> ids;
+        for (const Written& written : blobs)
+            ids.push_back(written.id);
+        pack(ids);
+    }
+
     fs::path packFile() const {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder / "objects/pack"))
             if (entry.path().extension() == ".pack")
@@ -99,10 +106,7 @@ protected:
 
 TEST_F(PackReaderTest, EveryBlobReadsAsWritten) {
     const std::vector<Written> blobs = versions();
-    std::vector<git_oid> ids;
-    for (const Written& written : blobs)
-        ids.push_back(written.id);
-    pack(ids);
+    pack(blobs);
     const PackFiles packs = PackFiles::open(folder.string());
     ASSERT_FALSE(packs.empty());
     // In the order written, newest first, and each again: from whole objects, from deltas,
@@ -149,10 +153,7 @@ TEST_F(PackReaderTest, WhatThePackLacksOrIsOfAnotherKindIsNone) {
 
 TEST_F(PackReaderTest, ADamagedPackGivesTheBlobOrNone) {
     const std::vector<Written> blobs = versions();
-    std::vector<git_oid> ids;
-    for (const Written& written : blobs)
-        ids.push_back(written.id);
-    pack(ids);
+    pack(blobs);
     const fs::path name = packFile();
     std::string bytes;
     {
