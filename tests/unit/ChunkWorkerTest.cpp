@@ -1,19 +1,23 @@
 // A worker classifies an assembler chunk from the delimiter that the chunks right before it
 // name, once they are classified, rather than from the run's older hint: the outcome then
-// holds for the state the run reaches the chunk in. (Where they are classified only while
-// the worker classifies its own, it classifies again; when that happens depends on the
-// threads, and the tables of ParallelMeasureTest compare it with reading line by line.)
+// holds for the state the run reaches the chunk in. Where they are classified only while
+// the worker classifies its own, it classifies again where their delimiter would change
+// its lines; when that happens on a run depends on the threads, so a syntax here tells the
+// chain while the worker classifies, as another thread may.
 
 #include "classify/AssemblerSyntax.h"
 #include "parallel/ChunkEngine.h"
 #include "parallel/HintChain.h"
 #include "parallel/LineFeedTally.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zemlo {
@@ -91,6 +95,75 @@ TEST(ChunkWorker, AssumesTheRunsHintWhereTheChunksBeforeAreNotTold) {
     ASSERT_TRUE(summary.classifiedAhead);
     EXPECT_EQ(summary.starts[0].blockDelimiter, '@');
     EXPECT_EQ(chain.hintFor(3), '!');
+}
+
+// Assembler, whose chunks before are told by `meanwhile` as soon as a worker begins to
+// classify its own: the threads that classify them finish just then.
+struct ToldMeanwhile : AssemblerSyntax {
+    static inline std::function<void()> meanwhile;
+    static inline int classified = 0; // times the chunk's lines were classified
+
+    static void classifyFromEachState(const WholeLines& lines, std::array<Outcome, 2>& outcomes) {
+        ++classified;
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        AssemblerSyntax::classifyFromEachState(lines, outcomes);
+    }
+};
+
+TEST(ChunkWorker, ClassifiesAgainWhereTheChunksBeforeAreToldMeanwhile) {
+    constexpr char RUN_HINT = '@';
+    struct Case {
+        std::string name;
+        char toldMeanwhile;      // by chunk 0, while chunk 1 is classified
+        std::string chunk;       // chunk 1: the end of a line, then whole lines
+        int classified;          // times its lines are classified
+        char assumed;            // the delimiter of the start states at the end
+        ClassifierState reached; // the run's state at the chunk's first whole line
+        LineCounters counters;   // of the outcome that holds for it
+    };
+    const std::vector<Case> cases = {
+        {"a delimiter that ends the block in these lines",
+         '~',
+         "the end of a line\n  text of a block\n~ end\nmov ax, 1\n",
+         2,
+         '~',
+         {.inBlockComment = true, .blockDelimiter = '~'},
+         {.checkedLines = 3, .commentedLines = 2, .programLines = 1}},
+        {"one that these lines lack",
+         '~',
+         "x\n  text of a block\n  more of it\n",
+         1,
+         RUN_HINT,
+         {.inBlockComment = true, .blockDelimiter = '~'},
+         {.checkedLines = 2, .commentedLines = 2}},
+        {"the run's own hint",
+         RUN_HINT,
+         "x\n  text of a block\n@ end\n",
+         1,
+         RUN_HINT,
+         {.inBlockComment = true, .blockDelimiter = RUN_HINT},
+         {.checkedLines = 2, .commentedLines = 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr std::size_t CHUNK_SIZE = 4096;
+        const RunHints<char> hints{RUN_HINT};
+        LineFeedTally lineFeeds(4);
+        HintChain<char> chain(4, '#');
+        ToldMeanwhile::classified = 0;
+        ToldMeanwhile::meanwhile = [&] { chain.tell(0, true, c.toldMeanwhile); };
+        ChunkWorker<ToldMeanwhile> worker(hints, lineFeeds, chain, CHUNK_SIZE);
+        ChunkSummary<ToldMeanwhile> summary(CHUNK_SIZE);
+        worker.lookOver(c.chunk, 1, summary);
+        ASSERT_TRUE(summary.classifiedAhead);
+        EXPECT_EQ(ToldMeanwhile::classified, c.classified);
+        EXPECT_EQ(summary.starts[0].blockDelimiter, c.assumed);
+        const std::string_view lines = summary.lines.of(c.chunk);
+        const auto* outcome = summary.outcomeFor(c.reached, [&] { return lines; });
+        ASSERT_NE(outcome, nullptr);
+        EXPECT_EQ(outcome->counters, c.counters);
+    }
 }
 
 } // namespace
