@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zemlo {
@@ -77,6 +78,37 @@ TreeReport summed(const std::vector<MeasuredFile>& files, const std::vector<std:
     return report;
 }
 
+// The files summed as a run sums them: the walk makes each file's sum in the order found,
+// and three threads add to the sums at once, each file's counts once. A file that could not
+// be measured has its sum made but gets no counts; a folder of such files alone shows no row.
+TreeReport summedTogether(const std::vector<MeasuredFile>& files,
+                          const std::vector<std::string>& paths) {
+    FolderSums sums;
+    std::vector<FolderSum*> sumOf;
+    for (const MeasuredFile& file : files) {
+        sumOf.push_back(&sums.sumFor(file.path, paths));
+        // Before the folder's other names, so that it is the sum's first path.
+        const std::string besideIt = file.path.substr(0, file.path.rfind('/') + 1) + "!gone.c";
+        static_cast<void>(sums.sumFor(besideIt, paths));
+    }
+    const std::vector<std::string> unreadable = {"gone/x.c", "gone/deeper/y.c"};
+    for (const std::string& path : unreadable)
+        static_cast<void>(sums.sumFor(path, paths));
+    std::vector<std::thread> threads;
+    constexpr std::size_t THREADS = 3;
+    for (std::size_t thread = 0; thread < THREADS; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (std::size_t i = thread; i < files.size(); i += THREADS)
+                FolderSums::addTogether(*sumOf[i], files[i].mode, files[i].counts);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    TreeReport report;
+    report.folderSums = std::move(sums).sorted();
+    return report;
+}
+
 // Folders of the same names at several depths, files of both syntaxes beside folders, and
 // folders that hold only folders.
 std::vector<MeasuredFile> mixedTree() {
@@ -136,6 +168,7 @@ TEST(FolderSums, TheSameFolderRowsAsTheFiles) {
         const std::vector<FolderShown> expected = folderRows(listed(found), c.settings);
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(folderRows(summed(found, c.settings.paths), c.settings), expected);
+        EXPECT_EQ(folderRows(summedTogether(found, c.settings.paths), c.settings), expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zemlo {
 namespace {
@@ -20,17 +21,39 @@ void addTo(FolderSum& sum, const FolderSum& more) {
     sum.totals += more.totals;
 }
 
+void addTogether(std::int64_t& total, std::int64_t more) {
+    std::atomic_ref(total).fetch_add(more, std::memory_order_relaxed);
+}
+
 } // namespace
 
 void FolderSums::add(const std::string& path, const std::vector<std::string>& paths,
                      SourceMode mode, const FileCounts& counts) {
+    sumFor(path, paths).totals.of(mode).add(counts);
+}
+
+FolderSum& FolderSums::sumFor(const std::string& path, const std::vector<std::string>& paths) {
     const std::string_view key = keyOf(path, paths);
-    auto found = sums_.find(key);
-    if (found == sums_.end())
-        found = sums_.emplace(std::string(key), FolderSum{path, {}}).first;
-    else if (path < found->second.firstPath)
-        found->second.firstPath = path;
-    found->second.totals.of(mode).add(counts);
+    if (last_ == nullptr || key != lastKey_) {
+        auto found = sums_.find(key);
+        if (found == sums_.end())
+            found = sums_.emplace(std::string(key), FolderSum{path, {}}).first;
+        last_ = &found->second;
+        lastKey_ = key;
+    }
+    if (path < last_->firstPath)
+        last_->firstPath = path;
+    return *last_;
+}
+
+void FolderSums::addTogether(FolderSum& sum, SourceMode mode, const FileCounts& counts) {
+    SyntaxTotals& totals = sum.totals.of(mode);
+    zemlo::addTogether(totals.files, 1);
+    zemlo::addTogether(totals.lines.checkedLines, counts.lines.checkedLines);
+    zemlo::addTogether(totals.lines.commentedLines, counts.lines.commentedLines);
+    zemlo::addTogether(totals.lines.emptyLines, counts.lines.emptyLines);
+    zemlo::addTogether(totals.lines.programLines, counts.lines.programLines);
+    zemlo::addTogether(totals.messages, counts.messages);
 }
 
 void FolderSums::merge(FolderSums&& more) {
@@ -40,14 +63,18 @@ void FolderSums::merge(FolderSums&& more) {
             addTo(at->second, sum);
     }
     more.sums_.clear();
+    more.last_ = nullptr;
+    last_ = nullptr;
 }
 
 std::vector<FolderSum> FolderSums::sorted() && {
     std::vector<FolderSum> sums;
     sums.reserve(sums_.size());
     for (auto& [key, sum] : sums_)
-        sums.push_back(std::move(sum));
+        if (sum.totals.total().files > 0)
+            sums.push_back(std::move(sum));
     sums_.clear();
+    last_ = nullptr;
     std::sort(sums.begin(), sums.end(),
               [](const FolderSum& a, const FolderSum& b) { return a.firstPath < b.firstPath; });
     return sums;

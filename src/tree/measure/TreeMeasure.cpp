@@ -35,13 +35,13 @@ constexpr std::size_t LOGS_PER_BATCH = 64;
 // scattered among the buffers of every measuring thread.
 struct Batch {
     std::vector<MeasuredFile> files;
+    std::vector<FolderSum*> sums; // each file's folder, when the folders are summed
     std::vector<std::string> logsToSeal;
 };
 
 // What one measuring thread gathers; merged once all are done.
 struct Gathered {
     std::vector<std::vector<MeasuredFile>> files; // the files measured, batch by batch
-    FolderSums folders;
     TreeTotals totals;
     std::vector<Problem> problems;
 };
@@ -137,18 +137,29 @@ private:
         }
     }
 
+    // The walk makes the sum of each file's folder, so that the threads that measure add to
+    // it and allocate nothing: blocks of theirs left among the ones freed after each file
+    // would give the C library's trim, after each large file, many more pages to hand back
+    // one by one, each of them stopping every thread.
     void queueFile(MeasuredFile file) {
+        FolderSum* sum =
+            settings_.sumsFolders ? &folders_.sumFor(file.path, settings_.paths) : nullptr;
         if (workers_.empty()) {
-            if (measureOne(file, walkersOwn_) && keepsFiles()) {
+            if (measureOne(file, sum, walkersOwn_) && keepsFiles()) {
                 if (walkersOwn_.files.empty())
                     walkersOwn_.files.emplace_back();
                 walkersOwn_.files.back().push_back(std::move(file));
             }
             return;
         }
-        if (batch_.files.empty())
+        if (batch_.files.empty()) {
             batch_.files.reserve(FILES_PER_BATCH);
+            if (sum != nullptr)
+                batch_.sums.reserve(FILES_PER_BATCH);
+        }
         batch_.files.push_back(std::move(file));
+        if (sum != nullptr)
+            batch_.sums.push_back(sum);
         if (batch_.files.size() == FILES_PER_BATCH)
             handOver();
     }
@@ -196,7 +207,7 @@ private:
     void measureQueued(Gathered& own) {
         try {
             while (std::optional<Batch> batch = queue_.pop()) {
-                measureBatch(batch->files, own);
+                measureBatch(*batch, own);
                 logs_.seal(batch->logsToSeal);
             }
         } catch (const std::bad_alloc&) {
@@ -219,10 +230,12 @@ private:
     bool keepsFiles() const { return settings_.listFiles && !settings_.sumsFolders; }
 
     // The files measured stay in their batch, in the order found, when the report lists them.
-    void measureBatch(std::vector<MeasuredFile>& files, Gathered& own) {
+    void measureBatch(Batch& batch, Gathered& own) {
+        std::vector<MeasuredFile>& files = batch.files;
         std::size_t kept = 0;
         for (std::size_t file = 0; file < files.size(); ++file) {
-            if (!measureOne(files[file], own))
+            FolderSum* sum = batch.sums.empty() ? nullptr : batch.sums[file];
+            if (!measureOne(files[file], sum, own))
                 continue;
             if (kept != file)
                 files[kept] = std::move(files[file]);
@@ -235,7 +248,7 @@ private:
 
     // Fills in the file's counts, and says whether it was measured. A file that cannot be
     // read still has its log created, as zemlo does.
-    bool measureOne(MeasuredFile& file, Gathered& own) {
+    bool measureOne(MeasuredFile& file, FolderSum* sum, Gathered& own) {
         auto outcome = measureFile(file.path, file.mode, largeFileThreads_);
         const auto* counts = std::get_if<FileCounts>(&outcome);
         if (settings_.measuring.appendLog) {
@@ -252,8 +265,8 @@ private:
         own.totals.of(file.mode).add(*counts);
         progress_.bytes += counts->bytes;
         ++progress_.files;
-        if (settings_.sumsFolders)
-            own.folders.add(file.path, settings_.paths, file.mode, *counts);
+        if (sum != nullptr)
+            FolderSums::addTogether(*sum, file.mode, *counts);
         return true;
     }
 
@@ -266,7 +279,6 @@ private:
             for (const std::vector<MeasuredFile>& batch : own.files)
                 files += batch.size();
         outcome.report.files.reserve(files);
-        FolderSums folders;
         for (Gathered& own : gathered_) {
             outcome.report.totals += own.totals;
             for (std::vector<MeasuredFile>& batch : own.files) {
@@ -274,11 +286,10 @@ private:
                 batch = {};
             }
             own.files = {};
-            folders.merge(std::move(own.folders));
             std::move(own.problems.begin(), own.problems.end(),
                       std::back_inserter(outcome.problems));
         }
-        outcome.report.folderSums = std::move(folders).sorted();
+        outcome.report.folderSums = std::move(folders_).sorted();
         std::sort(outcome.report.files.begin(), outcome.report.files.end(),
                   [](const MeasuredFile& a, const MeasuredFile& b) { return a.path < b.path; });
         std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
@@ -296,6 +307,7 @@ private:
     std::string foundFolder_; // where the walk finds files, while it seals folders' logs
     std::vector<std::string> foundFolderLogs_;
     std::vector<MeasuredFile> foundFolderFiles_;
+    FolderSums folders_; // made by the walk, added to by every thread
     std::vector<Gathered> gathered_;
     Gathered walkersOwn_; // the walk's problems, and files measured without workers
     std::vector<std::thread> workers_;
