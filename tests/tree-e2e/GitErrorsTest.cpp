@@ -67,6 +67,7 @@ protected:
 
 TEST_F(GitErrorsTest, NotARepositoryOrAnUnknownRevision) {
     folder.makeFolder("plain");
+    folder.write("plain/not-a-cache.txt", "anything\n");
     const std::string gitFolder = repository.path() + "/.git/";
     struct Row {
         std::string workDir;
@@ -80,6 +81,14 @@ TEST_F(GitErrorsTest, NotARepositoryOrAnUnknownRevision) {
         {"plain",
          {"--history"},
          folder.pathOf("plain") + ": not a git repository: could not find repository from '.'"},
+        // A cache is read while the library starts, but it is not said of where there is
+        // no repository to measure.
+        {"plain",
+         {"--history", "--cache=not-a-cache.txt"},
+         folder.pathOf("plain") + ": not a git repository: could not find repository from '.'"},
+        {"repo",
+         {"--history=nope..HEAD", "--cache=../plain/not-a-cache.txt"},
+         "nope..HEAD: not a history of " + gitFolder + ": revspec 'nope' not found"},
         {"repo",
          {"--rev=nope"},
          "nope: not a revision of " + gitFolder + ": revspec 'nope' not found"},

@@ -6,7 +6,9 @@
 
 #include <git2.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace zemlo::git {
 
@@ -34,10 +36,22 @@ std::string lastGitError();
 // commits not hashed again on every read.
 class GitLibrary {
 public:
-    GitLibrary();
+    // The library's start-up takes milliseconds (it reads the system's certificates, which
+    // nothing here uses), so a run may start it on a thread of its own and meanwhile do
+    // what needs no library.
+    enum class Start { Now, Beside };
+
+    explicit GitLibrary(Start start = Start::Now);
     ~GitLibrary();
     GitLibrary(const GitLibrary&) = delete;
     GitLibrary& operator=(const GitLibrary&) = delete;
+
+    // Waits until the library is set up, on any thread; every call into it comes after.
+    void ready();
+
+private:
+    std::thread starting_;
+    std::once_flag started_;
 };
 
 // An object id as 40 hexadecimal digits.

@@ -42,7 +42,12 @@ std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) 
 
 std::variant<GitOutcome<HistoryReport>, GitFailure>
 measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
-    GitLibrary library;
+    // The cache needs no library: it is read while the library starts.
+    GitLibrary library(GitLibrary::Start::Beside);
+    GitOutcome<HistoryReport> outcome;
+    BlobCounts counts;
+    const bool cacheRead = loadCache(git, counts, outcome.notes);
+    library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
         return *failure;
@@ -62,9 +67,6 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     const TreeSelection selection = selectionOf(measuring);
     const auto& ids = std::get<std::vector<git_oid>>(commits);
 
-    GitOutcome<HistoryReport> outcome;
-    BlobCounts counts;
-    const bool cacheRead = loadCache(git, counts, outcome.notes);
     // The trees of every commit, read in order, while the blobs that no count is known of
     // are measured on the threads as the trees name them; then each commit's totals.
     HistoryGraph graph(handle, packs, selection, git.selectionKey, counts,
