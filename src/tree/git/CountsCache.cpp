@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -23,21 +24,6 @@ constexpr std::string_view OTHER_VERSION = "written by another version of zemlo-
 constexpr std::string_view NOT_WHOLE = "not a whole cache file; not used";
 constexpr std::string_view NEW_SUFFIX = ".new";
 constexpr std::string_view TREE_LINE = "tree ";
-constexpr std::size_t NUMBERS_PER_BLOB = 5;
-constexpr std::size_t NUMBERS_PER_SYNTAX = 6;
-
-// Reads the next field up to a blank or the end of the line, and steps over the blank.
-std::string_view nextField(std::string_view& line) {
-    const std::size_t end = std::min(line.find(' '), line.size());
-    const std::string_view field = line.substr(0, end);
-    line.remove_prefix(std::min(end + 1, line.size()));
-    return field;
-}
-
-bool readNumber(std::string_view field, std::int64_t& number) {
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
-    return error == std::errc() && end == field.data() + field.size() && number >= 0;
-}
 
 // The value of each hexadecimal digit as the cache writes them, in lower case; 16 for any
 // other byte.
@@ -51,37 +37,97 @@ constexpr std::array<unsigned char, 256> HEX_VALUES = [] {
     return values;
 }();
 
-bool readId(std::string_view field, git_oid& id) {
-    if (field.size() != GIT_OID_HEXSZ)
-        return false;
-    unsigned bad = 0;
-    for (std::size_t n = 0; n < GIT_OID_RAWSZ; ++n) {
-        const unsigned high = HEX_VALUES[static_cast<unsigned char>(field[2 * n])];
-        const unsigned low = HEX_VALUES[static_cast<unsigned char>(field[2 * n + 1])];
-        bad |= (high | low) & 16U;
-        id.id[n] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return bad == 0;
-}
+// A cache's text read where it lies, one field after another, each step false where the
+// text is not what a cache holds there.
+class CacheFields {
+public:
+    explicit CacheFields(std::string_view text)
+        : at_(text.data()), end_(text.data() + text.size()) {}
 
-bool readSyntaxTotals(std::string_view& line, SyntaxTotals& totals) {
-    std::int64_t numbers[NUMBERS_PER_SYNTAX];
-    for (std::int64_t& number : numbers) {
-        if (!readNumber(nextField(line), number))
+    bool done() const { return at_ == end_; }
+
+    // The bytes of word, when they come next.
+    bool take(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+            std::memcmp(at_, word.data(), word.size()) != 0)
             return false;
+        at_ += word.size();
+        return true;
     }
-    totals = {numbers[0], {numbers[1], numbers[2], numbers[3], numbers[4]}, numbers[5]};
+
+    bool id(git_oid& id) {
+        if (end_ - at_ < static_cast<std::ptrdiff_t>(GIT_OID_HEXSZ))
+            return false;
+        unsigned bad = 0;
+        for (std::size_t n = 0; n < GIT_OID_RAWSZ; ++n) {
+            const unsigned high = HEX_VALUES[static_cast<unsigned char>(at_[2 * n])];
+            const unsigned low = HEX_VALUES[static_cast<unsigned char>(at_[2 * n + 1])];
+            bad |= (high | low) & 16U;
+            id.id[n] = static_cast<unsigned char>(high * 16 + low);
+        }
+        at_ += GIT_OID_HEXSZ;
+        return bad == 0;
+    }
+
+    // A count: decimal digits, none of them a sign, that fit in 63 bits.
+    bool number(std::int64_t& number) {
+        if (at_ == end_ || *at_ < '0' || *at_ > '9')
+            return false;
+        const auto [end, error] = std::from_chars(at_, end_, number);
+        at_ = end;
+        return error == std::errc();
+    }
+
+    // A blank, then a count.
+    bool nextNumber(std::int64_t& number) { return take(" ") && this->number(number); }
+
+    // The syntax a blob is measured in, as its key spells it, and the blank after it.
+    bool syntax(SourceMode& mode) {
+        for (const SourceMode known : {SourceMode::CFamily, SourceMode::Assembler}) {
+            const std::string_view key = syntaxKey(known);
+            if (static_cast<std::size_t>(end_ - at_) > key.size() && at_[key.size()] == ' ' &&
+                std::memcmp(at_, key.data(), key.size()) == 0) {
+                mode = known;
+                at_ += key.size() + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool syntaxTotals(SyntaxTotals& totals) {
+        return nextNumber(totals.files) && nextNumber(totals.lines.checkedLines) &&
+               nextNumber(totals.lines.commentedLines) && nextNumber(totals.lines.emptyLines) &&
+               nextNumber(totals.lines.programLines) && nextNumber(totals.messages);
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+};
+
+// A tree's line after its word: its key's digest, then the files, lines and messages of
+// each syntax.
+bool readTreeLine(CacheFields& fields, BlobCounts& counts) {
+    TreeKey key{};
+    TreeTotals totals;
+    if (!fields.id(key.digest) || !fields.syntaxTotals(totals.cFamily) ||
+        !fields.syntaxTotals(totals.assembler) || !fields.take("\n"))
+        return false;
+    counts.addTree(key, totals);
     return true;
 }
 
-// A tree's line: its key's digest, then the files, lines and messages of each syntax.
-bool readTreeLine(std::string_view line, BlobCounts& counts) {
-    TreeKey key{};
-    TreeTotals totals;
-    if (!readId(nextField(line), key.digest) || !readSyntaxTotals(line, totals.cFamily) ||
-        !readSyntaxTotals(line, totals.assembler) || !line.empty())
+// A blob's line: its id, its syntax, then its lines of each class and its messages.
+bool readBlobLine(CacheFields& fields, BlobCounts& counts) {
+    BlobKey key{};
+    BufferCounts blob;
+    if (!fields.id(key.id) || !fields.take(" ") || !fields.syntax(key.mode) ||
+        !fields.number(blob.lines.checkedLines) || !fields.nextNumber(blob.lines.commentedLines) ||
+        !fields.nextNumber(blob.lines.emptyLines) || !fields.nextNumber(blob.lines.programLines) ||
+        !fields.nextNumber(blob.messages) || !fields.take("\n"))
         return false;
-    counts.addTree(key, totals);
+    counts.add(key, blob);
     return true;
 }
 
@@ -92,29 +138,6 @@ void appendSyntaxTotals(std::string& text, const SyntaxTotals& totals) {
         text += ' ';
         text += std::to_string(number);
     }
-}
-
-bool readBlobLine(std::string_view line, BlobCounts& counts) {
-    BlobKey key{};
-    if (!readId(nextField(line), key.id))
-        return false;
-    const std::string_view syntax = nextField(line);
-    if (syntax == syntaxKey(SourceMode::CFamily))
-        key.mode = SourceMode::CFamily;
-    else if (syntax == syntaxKey(SourceMode::Assembler))
-        key.mode = SourceMode::Assembler;
-    else
-        return false;
-    std::int64_t numbers[NUMBERS_PER_BLOB];
-    for (std::int64_t& number : numbers) {
-        if (!readNumber(nextField(line), number))
-            return false;
-    }
-    if (!line.empty())
-        return false;
-    const BufferCounts blob{{numbers[0], numbers[1], numbers[2], numbers[3]}, numbers[4]};
-    counts.add(key, blob);
-    return true;
 }
 
 // The file mapped whole, read in place.
@@ -164,23 +187,18 @@ CacheText readCacheText(std::string_view text, BlobCounts& counts) {
     text.remove_prefix(stampEnd + 1);
     BlobCounts read;
     read.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    CacheFields fields(text);
     std::int64_t lines = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos)
-            return CacheText::NotWhole;
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (line.starts_with(END_LINE)) {
+    while (!fields.done()) {
+        if (fields.take(END_LINE)) {
             std::int64_t said = 0;
-            if (!text.empty() || !readNumber(line.substr(END_LINE.size()), said) || said != lines)
+            if (!fields.number(said) || !fields.take("\n") || !fields.done() || said != lines)
                 return CacheText::NotWhole;
             counts.addAll(std::move(read));
             return CacheText::Read;
         }
-        const bool lineRead = line.starts_with(TREE_LINE)
-                                  ? readTreeLine(line.substr(TREE_LINE.size()), read)
-                                  : readBlobLine(line, read);
+        const bool lineRead =
+            fields.take(TREE_LINE) ? readTreeLine(fields, read) : readBlobLine(fields, read);
         if (!lineRead)
             return CacheText::NotWhole;
         ++lines;
