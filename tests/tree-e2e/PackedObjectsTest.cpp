@@ -68,6 +68,25 @@ protected:
         return "repo/" + name;
     }
 
+    // The entry of the object in the only pack, changed in its deflated data.
+    void damage(const std::string& id) const {
+        std::istringstream index(
+            runTool({"sh", "-c", "cat .git/objects/pack/*.idx | git show-index"}, repository.path())
+                .out);
+        std::size_t offset = 0;
+        for (std::string line; std::getline(index, line);) {
+            if (line.find(id) != std::string::npos)
+                offset = std::stoul(line);
+        }
+        ASSERT_NE(offset, 0U);
+        const std::string pack = packName();
+        std::string bytes = folder.read(pack).value_or("");
+        ASSERT_GT(bytes.size(), offset + 8);
+        bytes[offset + 6] = static_cast<char>(bytes[offset + 6] ^ 0x55);
+        shell("chmod u+w " + pack.substr(5));
+        folder.write(pack, bytes);
+    }
+
     const CaseFolder folder;
     TestRepository repository{folder};
     std::string history;
@@ -113,21 +132,7 @@ TEST_F(PackedObjectsTest, ADamagedEntryIsNamedAndTheRestMeasured) {
     const std::string expected = measured({"--rev=HEAD", "--format=csv", "--exclude=lone.c"});
     shell("git repack -q -a -d -f");
     const std::string id = repository.id("HEAD:lone.c");
-    std::istringstream index(
-        runTool({"sh", "-c", "cat .git/objects/pack/*.idx | git show-index"}, repository.path())
-            .out);
-    std::size_t offset = 0;
-    for (std::string line; std::getline(index, line);) {
-        if (line.find(id) != std::string::npos)
-            offset = std::stoul(line);
-    }
-    ASSERT_NE(offset, 0U);
-    const std::string pack = packName();
-    std::string bytes = folder.read(pack).value_or("");
-    ASSERT_GT(bytes.size(), offset + 8);
-    bytes[offset + 6] = static_cast<char>(bytes[offset + 6] ^ 0x55); // in its deflated data
-    shell("chmod u+w " + pack.substr(5));
-    folder.write(pack, bytes);
+    damage(id);
 
     const RunResult run = runTree({"--rev=HEAD", "--format=csv"}, repository.path());
     EXPECT_EQ(run.status, 1);
@@ -135,6 +140,27 @@ TEST_F(PackedObjectsTest, ADamagedEntryIsNamedAndTheRestMeasured) {
     EXPECT_TRUE(run.err.starts_with("zemlo-tree: lone.c: blob " + id + " cannot be read: "))
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+// A history's trees are read on a thread ahead of its walk where it has a few jobs: a tree
+// that cannot be read is named as where the walk reads each one itself, and the rest of
+// the history is measured the same.
+TEST_F(PackedObjectsTest, ADamagedTreeOfAHistoryIsNamedWhateverReadsTheTrees) {
+    shell("git repack -q -a -d -f");
+    const std::string id = repository.id("HEAD~4:sub");
+    damage(id);
+    const RunResult alone = runTree({"--history", "--format=csv", "-j", "1"}, repository.path());
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.starts_with("zemlo-tree: sub: tree " + id + " cannot be read: "))
+        << alone.err;
+    EXPECT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), COMMITS + 1) << alone.out;
+    for (const std::string jobs : {"3", "4", "8"}) {
+        SCOPED_TRACE("-j " + jobs);
+        const RunResult run = runTree({"--history", "--format=csv", "-j", jobs}, repository.path());
+        EXPECT_EQ(run.status, alone.status);
+        expectBytes("standard output", run.out, alone.out);
+        expectBytes("standard error", run.err, alone.err);
+    }
 }
 
 } // namespace

@@ -68,9 +68,32 @@ TEST(TreeEntries, BytesThatAreNotATreesAreNone) {
         {"an id cut short", good.substr(0, good.size() - 1)},
         {"a good entry, then one cut short", good + "100644 b"},
     };
+    TreeEntries reused = *TreeEntries::parse(good + entry("100644", "b.c", 'b'));
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(TreeEntries::parse(bytes).has_value());
+        // A tree read again over one read before holds nothing of either.
+        EXPECT_FALSE(reused.assign(bytes));
+        EXPECT_TRUE(reused.entries().empty());
+        ASSERT_TRUE(reused.assign(good + entry("100644", "b.c", 'b')));
+    }
+}
+
+TEST(TreeEntries, ATreeReadAgainHoldsOnlyTheEntriesOfItsNewBytes) {
+    const std::vector<std::vector<std::string>> versions = {
+        {"a.c", "b.c", "c.c"}, {"only.asm"}, {}, {"a.c", "a long name of a file.c"}};
+    TreeEntries tree;
+    for (const std::vector<std::string>& names : versions) {
+        SCOPED_TRACE(names.size());
+        std::string bytes;
+        for (const std::string& name : names)
+            bytes += entry("100644", name, name[0]);
+        ASSERT_TRUE(tree.assign(bytes));
+        ASSERT_EQ(tree.entries().size(), names.size());
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            EXPECT_EQ(tree.entries()[n].name, names[n]);
+            EXPECT_EQ(tree.entries()[n].id.id[0], static_cast<unsigned char>(names[n][0]));
+        }
     }
 }
 

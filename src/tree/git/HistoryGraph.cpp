@@ -22,6 +22,7 @@ bool isFileMode(git_filemode_t mode) {
 
 struct HistoryGraph::Frame {
     std::optional<TreeEntries> tree; // empty when it cannot be read: it holds nothing
+    bool readAhead = false;          // the tree is to be given back
     TreeFolder folder;
     std::string key;
     TreeKey digest;   // of key, with the choice of files
@@ -34,6 +35,7 @@ struct HistoryGraph::Frame {
 
 bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
                              const std::vector<SelectionRoot>& roots, std::string& date) {
+    commitNumber_ = commitsMet_++;
     std::optional<CommitFacts> facts;
     if (known != nullptr)
         facts = *known;
@@ -86,6 +88,17 @@ bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
     }
     commits_.push_back(std::move(node));
     return true;
+}
+
+std::optional<TreeEntries> HistoryGraph::readTree(const git_oid& id, bool& readAhead) {
+    if (ahead_ != nullptr) {
+        if (std::optional<TreeEntries> tree = ahead_->take(id, commitNumber_)) {
+            readAhead = true;
+            return tree;
+        }
+    }
+    readAhead = false;
+    return TreeEntries::read(repository_, packs_, id);
 }
 
 std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
@@ -153,6 +166,8 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
             if (top.lastVersion != nullptr)
                 *top.lastVersion = std::move(top.placed);
             treeNumbers_.emplace(std::move(top.key), number);
+            if (top.readAhead && top.tree)
+                ahead_->giveBack(std::move(*top.tree));
             pending.pop_back();
             if (!pending.empty())
                 pending.back().node.trees.push_back(number);
@@ -196,7 +211,8 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
 
 void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
                         const std::string& path) {
-    std::optional<TreeEntries> tree = TreeEntries::read(repository_, packs_, id);
+    bool readAhead = false;
+    std::optional<TreeEntries> tree = readTree(id, readAhead);
     if (!tree)
         notes_.problems.push_back({path.empty() ? idText(id) : path,
                                    "tree " + idText(id) + " cannot be read: " + lastGitError()});
@@ -208,6 +224,7 @@ void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, co
     std::vector<PlacedBlob>& lastVersion = lastVersions_[path];
     std::vector<PlacedBlob> placed(tree ? tree->entries().size() : 0);
     pending.push_back({std::move(tree),
+                       readAhead,
                        std::move(folder),
                        key_,
                        kept_ == TreeTotalsKept::ForACache ? digestOfKey() : TreeKey{},

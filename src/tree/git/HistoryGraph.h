@@ -6,6 +6,7 @@
 #include "tree/git/PackReader.h"
 #include "tree/git/RevisionFiles.h"
 #include "tree/git/TreeEntries.h"
+#include "tree/git/TreeReadAhead.h"
 #include "tree/git/TreeRules.h"
 
 #include <cstdint>
@@ -47,6 +48,10 @@ public:
     const std::vector<BlobKey>& blobs() const { return blobs_; }
     const std::string& firstPathOf(std::size_t blob) const { return firstPaths_[blob]; }
 
+    // The trees are taken from ahead, where it read them, from the commit added next on:
+    // the commits added are those ahead reads the trees of, in the same order.
+    void takeTreesFrom(TreeReadAhead* ahead) { ahead_ = ahead; }
+
     // The totals of each commit added, in order; a blob that counts lacks counts nothing.
     // The totals of each tree read whole, every blob of it counted, are added to counts.
     std::vector<TreeTotals> commitTotals(BlobCounts& counts) const;
@@ -81,6 +86,7 @@ private:
     TreeKey digestOfKey();
     std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
     std::optional<SourceMode> modeOf(const TreeEntry& entry);
+    std::optional<TreeEntries> readTree(const git_oid& id, bool& readAhead);
 
     git_repository* repository_;
     PackReader packs_;
@@ -91,6 +97,9 @@ private:
     const std::string& selectionKey_;
     const BlobCounts& known_;
     TreeTotalsKept kept_;
+    TreeReadAhead* ahead_ = nullptr;
+    std::size_t commitNumber_ = 0; // of the commit being added, in the order added
+    std::size_t commitsMet_ = 0;
     std::string key_; // made anew for each look-up, in room kept from the last
     std::string digested_;
     std::vector<Node> trees_;

@@ -2,11 +2,16 @@
 #include "tree/git/HistoryCommits.h"
 #include "tree/git/HistoryGraph.h"
 #include "tree/git/RunParts.h"
+#include "tree/git/TreeReadAhead.h"
 
 namespace zemlo::git {
 namespace {
 
 using CommitChain = std::vector<std::pair<git_oid, CommitFacts>>;
+
+// The fewest jobs that the trees are read ahead with: the walk, a thread that measures
+// blobs, and the one that reads ahead.
+constexpr std::size_t READ_AHEAD_JOBS = 3;
 
 // The history of one commit, the one a range of a single revision names, walked in the
 // packs; empty where the library walks it: a range of two ends, a shallow clone, a commit
@@ -28,6 +33,20 @@ std::optional<CommitChain> packedHistory(git_repository* repository, const PackF
     const ObjectHandle commit(peeled);
     PackReader reader(packs);
     return firstParentChain(reader, *git_object_id(commit.get()));
+}
+
+// The trees of a commit chain: reading them ahead of the walk takes a thread from the
+// blobs', which is worth it where there are a few of them and the trees are all to read,
+// no cache knowing the totals of any.
+std::optional<std::vector<git_oid>> treesToReadAhead(const std::optional<CommitChain>& chain,
+                                                     const BlobCounts& counts, std::size_t jobs) {
+    if (!chain || !counts.allTrees().empty() || jobs < READ_AHEAD_JOBS)
+        return std::nullopt;
+    std::vector<git_oid> trees;
+    trees.reserve(chain->size());
+    for (const auto& [id, facts] : *chain)
+        trees.push_back(facts.tree);
+    return trees;
 }
 
 std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) {
@@ -73,7 +92,13 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
                        git.cacheFile.empty() ? HistoryGraph::TreeTotalsKept::No
                                              : HistoryGraph::TreeTotalsKept::ForACache,
                        outcome.notes);
-    BlobPipeline pipeline(opened.gitFolder, packs, measuring.jobs);
+    std::optional<TreeReadAhead> ahead;
+    if (std::optional<std::vector<git_oid>> trees =
+            treesToReadAhead(chain, counts, measuring.jobs)) {
+        ahead.emplace(packs, std::move(*trees));
+        graph.takeTreesFrom(&*ahead);
+    }
+    BlobPipeline pipeline(opened.gitFolder, packs, ahead ? measuring.jobs - 1 : measuring.jobs);
     std::size_t handedOver = 0;
     outcome.report.commits.reserve(ids.size());
     for (std::size_t n = 0; n < ids.size(); ++n) {
@@ -86,6 +111,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
                 pipeline.add(graph.blobs()[handedOver], graph.firstPathOf(handedOver));
         }
     }
+    graph.takeTreesFrom(nullptr);
+    ahead.reset(); // its trees and the objects its reader keeps, before the blobs' results
     const std::vector<BlobFailure> failures = pipeline.finish(counts);
     for (std::size_t n = 0; n < graph.blobs().size() && !failures.empty(); ++n) {
         for (const BlobFailure& failure : failures) {

@@ -31,11 +31,26 @@ git_filemode_t normalMode(std::uint32_t mode) {
 
 std::optional<TreeEntries> TreeEntries::parse(std::string_view bytes) {
     TreeEntries tree;
-    tree.bytes_.assign(bytes.begin(), bytes.end());
+    if (!tree.assign(bytes))
+        return std::nullopt;
+    return tree;
+}
+
+bool TreeEntries::assign(std::string_view bytes) {
+    bytes_.assign(bytes.begin(), bytes.end());
+    entries_.clear();
+    if (parseBytes())
+        return true;
+    bytes_.clear();
+    entries_.clear();
+    return false;
+}
+
+bool TreeEntries::parseBytes() {
     // An entry takes at least the id, the mode, a blank, a name and its end.
-    tree.entries_.reserve(bytes.size() / (GIT_OID_RAWSZ + 5) + 1);
-    const char* at = tree.bytes_.data();
-    const char* const end = at + tree.bytes_.size();
+    entries_.reserve(bytes_.size() / (GIT_OID_RAWSZ + 5) + 1);
+    const char* at = bytes_.data();
+    const char* const end = at + bytes_.size();
     while (at != end) {
         std::uint32_t mode = 0;
         const char* modeStart = at;
@@ -43,18 +58,18 @@ std::optional<TreeEntries> TreeEntries::parse(std::string_view bytes) {
             mode = mode * 8 + static_cast<std::uint32_t>(*at - '0');
         if (at == modeStart || at - modeStart > static_cast<std::ptrdiff_t>(LONGEST_MODE) ||
             at == end || *at != ' ')
-            return std::nullopt;
+            return false;
         const char* name = ++at;
         const auto* nul =
             static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
         if (nul == nullptr || nul == name || end - (nul + 1) < GIT_OID_RAWSZ)
-            return std::nullopt;
+            return false;
         TreeEntry entry{{name, static_cast<std::size_t>(nul - name)}, normalMode(mode), {}};
         std::memcpy(entry.id.id, nul + 1, GIT_OID_RAWSZ);
-        tree.entries_.push_back(entry);
+        entries_.push_back(entry);
         at = nul + 1 + GIT_OID_RAWSZ;
     }
-    return tree;
+    return true;
 }
 
 std::optional<TreeEntries> TreeEntries::read(git_repository* repository, PackReader& packs,

@@ -27,12 +27,17 @@ public:
                                            const git_oid& id);
     // The entries of a tree's bytes; empty when they are not a tree's.
     static std::optional<TreeEntries> parse(std::string_view bytes);
+    // The same in this tree, in the room it holds already; false, the tree then empty, when
+    // they are not a tree's.
+    bool assign(std::string_view bytes);
 
     const std::vector<TreeEntry>& entries() const { return entries_; }
     // The entry of that name, if the tree has one.
     const TreeEntry* named(std::string_view name) const;
 
 private:
+    bool parseBytes();
+
     std::vector<char> bytes_; // the names point into it, which a move keeps where it is
     std::vector<TreeEntry> entries_;
 };

@@ -1,0 +1,158 @@
+#include "tree/git/TreeReadAhead.h"
+
+#include "tree/git/PackReader.h"
+
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace zemlo::git {
+
+TreeReadAhead::TreeReadAhead(const PackFiles& packs, std::vector<git_oid> commitTrees,
+                             std::size_t entriesHeld)
+    : packs_(packs), commitTrees_(std::move(commitTrees)), entriesHeld_(entriesHeld) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        finished_ = true; // no thread: the walk reads every tree itself
+    }
+}
+
+TreeReadAhead::~TreeReadAhead() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    roomMade_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TreeReadAhead::run() {
+    try {
+        PackReader reader(packs_, PackReader::MANY);
+        ObjectIdTable seen;
+        for (std::size_t commit = 0; commit < commitTrees_.size(); ++commit) {
+            readCommit(reader, commit, seen);
+            const std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+            commitsRead_ = commit + 1;
+            if (walkWaits_)
+                treesRead_.notify_one();
+        }
+    } catch (...) {
+        // Deliberately dropped: out of memory here stops the reading ahead, and the walk,
+        // which reads what it is not handed, meets the failure itself if it is still short.
+    }
+    spares_.clear();
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    treesRead_.notify_one();
+}
+
+void TreeReadAhead::readCommit(PackReader& reader, std::size_t commit, ObjectIdTable& seen) {
+    // The trees still to read, last first; a tree's own trees go on top of it in reverse,
+    // so that the first of them is read next, as the walk meets them.
+    std::vector<git_oid> pending{commitTrees_[commit]};
+    std::vector<git_oid> below;
+    while (!pending.empty()) {
+        const git_oid id = pending.back();
+        pending.pop_back();
+        if (!seen.insert(id))
+            continue;
+        Read read{id, commit, std::nullopt};
+        if (const std::optional<std::string_view> bytes = reader.tree(id)) {
+            read.tree = spare();
+            if (!read.tree->assign(*bytes))
+                read.tree.reset();
+        }
+        if (read.tree) {
+            below.clear();
+            for (const TreeEntry& entry : read.tree->entries()) {
+                if (entry.mode == GIT_FILEMODE_TREE)
+                    below.push_back(entry.id);
+            }
+            pending.insert(pending.end(), below.rbegin(), below.rend());
+        }
+        if (!handOver(std::move(read)))
+            return;
+    }
+}
+
+TreeEntries TreeReadAhead::spare() {
+    if (spares_.empty()) {
+        {
+            const std::lock_guard lock(mutex_);
+            spares_.swap(spent_);
+        }
+        if (spares_.size() > SPARES)
+            spares_.resize(SPARES); // freed here, where they were made
+    }
+    if (spares_.empty())
+        return {};
+    TreeEntries tree = std::move(spares_.back());
+    spares_.pop_back();
+    return tree;
+}
+
+bool TreeReadAhead::handOver(Read read) {
+    const std::size_t entries = read.tree ? read.tree->entries().size() : 0;
+    std::unique_lock lock(mutex_);
+    threadWaits_ = true;
+    roomMade_.wait(lock, [&] {
+        return stopping_ || ready_.empty() || readyEntries_ + entries <= entriesHeld_;
+    });
+    threadWaits_ = false;
+    if (stopping_)
+        return false;
+    ready_.push_back(std::move(read));
+    readyEntries_ += entries;
+    if (walkWaits_)
+        treesRead_.notify_one();
+    return true;
+}
+
+std::optional<TreeEntries> TreeReadAhead::take(const git_oid& id, std::size_t commit) {
+    if (taken_.contains(id))
+        return std::nullopt;
+    for (;;) {
+        // The trees read before the one asked for are those the walk left out: an
+        // excluded folder, or one whose totals it has.
+        for (; takingAt_ < taking_.size() && taking_[takingAt_].commit <= commit; ++takingAt_) {
+            Read& read = taking_[takingAt_];
+            taken_.insert(read.id);
+            if (std::memcmp(read.id.id, id.id, GIT_OID_RAWSZ) == 0) {
+                ++takingAt_;
+                return std::move(read.tree);
+            }
+            if (read.tree)
+                giveBack(std::move(*read.tree));
+        }
+        if (takingAt_ < taking_.size())
+            return std::nullopt; // the trees of later commits are read: the commit lacks it
+        taking_.clear();
+        takingAt_ = 0;
+        std::unique_lock lock(mutex_);
+        walkWaits_ = true;
+        treesRead_.wait(lock,
+                        [&] { return !ready_.empty() || commitsRead_ > commit || finished_; });
+        walkWaits_ = false;
+        if (ready_.empty())
+            return std::nullopt;
+        taking_.swap(ready_);
+        readyEntries_ = 0;
+        if (spent_.empty())
+            spent_.swap(givenBack_);
+        if (threadWaits_)
+            roomMade_.notify_one();
+    }
+}
+
+void TreeReadAhead::giveBack(TreeEntries&& tree) {
+    givenBack_.push_back(std::move(tree));
+}
+
+} // namespace zemlo::git
