@@ -106,6 +106,78 @@ TEST_F(RevisionTest, EveryFileCountsAsZemloCountsItCheckedOut) {
     }
 }
 
+// HEAD is read beside the library from the refs and the packs where it can be: whatever the
+// layout of the objects and the refs, and from whichever folder, it reads as the library
+// reads it.
+TEST_F(RevisionTest, HeadReadsTheSameInEveryLayoutOfTheObjectsAndRefs) {
+    struct Row {
+        std::string workDir;
+        std::vector<std::string> args;
+    };
+    std::vector<Row> rows = {
+        {"", {"--by-file"}},
+        {"", {"--format=json", "--hidden", "--ext", "S=asm"}},
+        {"", {"--format=csv", "sub", "a.c", "./sub/deep"}},
+        {"sub", {"--format=csv", ".."}},
+        {"sub/deep", {"--by-file", "../../a.c", "-j", "1"}},
+        {"", {"--format=csv", "--exclude=deep", "--exclude=a.c", "sub", "a.c"}},
+        {"", {"--format=csv", "sub/deep/keep.c", "notes.txt", "nowhere.c"}},
+    };
+    for (std::size_t n = 0, count = rows.size(); n < count; ++n) {
+        rows.push_back(rows[n]); // the same without the .zemloignore files, read packed or not
+        rows.back().args.push_back("--no-ignore");
+    }
+    const auto runAll = [&](const std::string& top) {
+        std::vector<RunResult> runs;
+        for (const Row& row : rows) {
+            std::vector<std::string> args = row.args;
+            args.insert(args.begin(), "--rev=HEAD");
+            runs.push_back(runTree(args, top + "/" + row.workDir));
+        }
+        return runs;
+    };
+    const auto expectSame = [&](const std::vector<RunResult>& runs,
+                                const std::vector<RunResult>& expected) {
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            std::string args;
+            for (const std::string& arg : rows[n].args)
+                args += arg + " ";
+            SCOPED_TRACE("in '" + rows[n].workDir + "': " + args);
+            EXPECT_EQ(runs[n].status, expected[n].status);
+            expectBytes("standard error", runs[n].err, expected[n].err);
+            expectBytes("standard output", runs[n].out, expected[n].out);
+        }
+    };
+    const std::vector<RunResult> atMain = runAll(repository.path());
+    repository.git({"checkout", "-q", "--detach", "HEAD~1"});
+    const std::vector<RunResult> detached = runAll(repository.path());
+    repository.git({"checkout", "-q", "main"});
+    EXPECT_NE(atMain[0].out, detached[0].out);
+
+    repository.git({"repack", "-q", "-a", "-d"});
+    {
+        SCOPED_TRACE("packed, the branch in a file of its own");
+        expectSame(runAll(repository.path()), atMain);
+    }
+    repository.git({"checkout", "-q", "--detach", "HEAD~1"});
+    {
+        SCOPED_TRACE("packed, HEAD detached");
+        expectSame(runAll(repository.path()), detached);
+    }
+    repository.git({"checkout", "-q", "main"});
+    repository.git({"pack-refs", "--all"});
+    {
+        SCOPED_TRACE("packed, the branch in packed-refs");
+        expectSame(runAll(repository.path()), atMain);
+    }
+    // A work tree of its own, whose .git file names its HEAD: that HEAD, not the first one.
+    repository.git({"worktree", "add", "-q", "--detach", folder.pathOf("other"), "HEAD~1"});
+    {
+        SCOPED_TRACE("a work tree of its own");
+        expectSame(runAll(folder.pathOf("other")), detached);
+    }
+}
+
 TEST_F(RevisionTest, NothingIsWrittenIntoTheRepository) {
     const std::string before = repository.git({"status", "--porcelain", "--ignored"}).out;
     const RunResult run = runTree({"--rev=HEAD~1", "--by-file"}, repository.path());

@@ -41,6 +41,8 @@ std::string workTreeOf(git_repository* repository) {
     return error ? std::string() : root.lexically_normal().string();
 }
 
+} // namespace
+
 std::string currentFolderPrefix(const std::string& workTree) {
     std::error_code error;
     const fs::path current = fs::weakly_canonical(fs::current_path(error), error);
@@ -51,8 +53,6 @@ std::string currentFolderPrefix(const std::string& workTree) {
         return {};
     return *below + "/";
 }
-
-} // namespace
 
 std::variant<Repository, std::string> openRepository() {
     git_repository* opened = nullptr;

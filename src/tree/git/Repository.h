@@ -19,6 +19,9 @@ struct Repository {
 // The repository of the current folder or of a folder above it, or why there is none.
 std::variant<Repository, std::string> openRepository();
 
+// The current folder in a work tree so named: "" or "sub/folder/".
+std::string currentFolderPrefix(const std::string& workTree);
+
 // The same repository again, for a thread of its own; empty when that fails.
 RepositoryHandle openAgain(const std::string& gitFolder);
 

@@ -1,4 +1,5 @@
 #include "tree/git/GitHandles.h"
+#include "tree/git/PackedRevision.h"
 #include "tree/git/RunParts.h"
 
 namespace zemlo::git {
@@ -12,7 +13,16 @@ std::string blobProblem(const BlobFailure& failure) {
 
 std::variant<GitOutcome<TreeReport>, GitFailure>
 measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
-    GitLibrary library;
+    // While the library starts, the files are most often found without it: the library then
+    // only confirms the repository and the commit they were read from.
+    GitLibrary library(GitLibrary::Start::Beside);
+    const TreeSelection selection = selectionOf(measuring);
+    std::optional<PackedRevision> packed =
+        readPackedRevision(git.revision, measuring.paths, selection);
+    GitNotes notes;
+    BlobCounts counts;
+    const bool cacheRead = loadCache(git, counts, notes);
+    library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
         return *failure;
@@ -20,23 +30,24 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
     auto commit = commitOf(opened, git.revision);
     if (auto* failure = std::get_if<GitFailure>(&commit))
         return *failure;
-    auto tree = treeOf(std::get<CommitHandle>(commit).get(), git.revision);
+    const git_commit* named = std::get<CommitHandle>(commit).get();
+    if (packed && !packed->isOf(opened, *git_commit_id(named)))
+        packed.reset();
+    auto tree = treeOf(named, git.revision);
     if (auto* failure = std::get_if<GitFailure>(&tree))
         return *failure;
     auto roots = selectionRoots(measuring.paths, opened);
     if (auto* reason = std::get_if<std::string>(&roots))
         return GitFailure{git.revision, *reason};
 
-    GitOutcome<TreeReport> outcome;
-    const TreeSelection selection = selectionOf(measuring);
+    GitOutcome<TreeReport> outcome{{}, std::move(notes)};
     RevisionFiles found =
-        revisionFiles(opened.handle.get(), std::get<TreeHandle>(tree).get(),
-                      std::get<std::vector<SelectionRoot>>(roots), selection, git.revision);
+        packed
+            ? std::move(packed->found)
+            : revisionFiles(opened.handle.get(), std::get<TreeHandle>(tree).get(),
+                            std::get<std::vector<SelectionRoot>>(roots), selection, git.revision);
     for (auto& [path, reason] : found.problems)
         outcome.notes.problems.push_back({std::move(path), std::move(reason)});
-
-    BlobCounts counts;
-    const bool cacheRead = loadCache(git, counts, outcome.notes);
     std::vector<BlobKey> keys;
     keys.reserve(found.files.size());
     for (const RevisionFile& file : found.files)

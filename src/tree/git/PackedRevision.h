@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tree/git/PackFiles.h"
+#include "tree/git/Repository.h"
+#include "tree/git/RevisionFiles.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemlo::git {
+
+// The repository of the current folder as it most likely is, found without the library:
+// the nearest folder, this one or one above it, that holds a .git folder. Its handle is
+// empty. The library's own search decides; this is for work that starts before it is set up.
+std::optional<Repository> likelyRepository();
+
+// Whether two repositories are the same one, seen from the same folder.
+bool sameRepository(const Repository& a, const Repository& b);
+
+// The commit that HEAD names in gitFolder, read from its refs as git writes them: HEAD, a
+// branch's file or its line in packed-refs. Empty where that takes more.
+std::optional<git_oid> headCommit(const std::string& gitFolder);
+
+// The files of HEAD under the paths, read from the packs alone while the library starts,
+// with the repository and the commit they were read from, for the library to confirm.
+struct PackedRevision {
+    Repository repository;
+    git_oid commit;
+    PackFiles packs;
+    RevisionFiles found;
+
+    // Whether the library's repository and commit are those these files were read from.
+    bool isOf(const Repository& opened, const git_oid& named) const;
+};
+
+// Empty where any of it would need the library or say a problem, for the library to do all
+// of it: a revision other than HEAD, a .git that is not a folder, a commit or a tree that
+// the packs lack, a .zemloignore to read, a path that the commit lacks.
+std::optional<PackedRevision> readPackedRevision(const std::string& revision,
+                                                 const std::vector<std::string>& paths,
+                                                 const TreeSelection& selection);
+
+} // namespace zemlo::git
