@@ -52,18 +52,19 @@ template <>
 inline constexpr ChunkPlan CHUNK_PLAN<AssemblerSyntax>{
     .mostWorkers = 4, .slotsAhead = 1, .bytesRead = 384 * 1024};
 
-// A small file needs no larger block than itself, nor its index more room, so that many
-// small files measured at once, as a tree is, take little memory; its block is rounded up
-// to a power of two, so that the blocks of a tree's files, each of its own size, come in a
-// few sizes that every thread's allocations reuse, instead of leaving freed blocks of every
-// size behind on each. Anything else gets the whole block; a file that grows while it is
-// read is read in more blocks.
+// A small file needs no larger block than itself and a byte, nor its index more room, so
+// that many small files measured at once, as a tree is, take little memory; the byte
+// beyond it makes its one read come back short, which tells the reader that it has met the
+// end. Its block is rounded up to a power of two, so that the blocks of a tree's files,
+// each of its own size, come in a few sizes that every thread's allocations reuse, instead
+// of leaving freed blocks of every size behind on each. Anything else gets the whole block;
+// a file that grows while it is read is read in more blocks.
 template <class Source> std::size_t blockSizeFor(const Source& input) {
     constexpr std::size_t LEAST_BLOCK_SIZE = 4096;
     const std::optional<std::uint64_t> size = input.regularFileSize();
     if (!size || *size >= INPUT_BLOCK_SIZE)
         return INPUT_BLOCK_SIZE;
-    return std::bit_ceil(std::max(LEAST_BLOCK_SIZE, static_cast<std::size_t>(*size)));
+    return std::bit_ceil(std::max(LEAST_BLOCK_SIZE, static_cast<std::size_t>(*size) + 1));
 }
 
 // Each read goes to the start of the block, which the reader is done with: an unfinished
@@ -110,9 +111,12 @@ std::size_t chunkSizeFor(const Source& input, std::size_t planned) {
 template <class Syntax, class Source>
 std::optional<ParallelSettings> parallelSettingsFor(const Source& input, std::size_t mostThreads) {
     constexpr ChunkPlan plan = CHUNK_PLAN<Syntax>;
-    const std::size_t processors = std::min(mostThreads, system::availableProcessors());
     const std::optional<std::uint64_t> size = input.regularFileSize();
-    if (processors < 2 || !size || *size < LEAST_PARALLEL_SIZE)
+    if (mostThreads < 2 || !size || *size < LEAST_PARALLEL_SIZE)
+        return std::nullopt;
+    // Asked only now: a tree's run measures thousands of small files.
+    const std::size_t processors = std::min(mostThreads, system::availableProcessors());
+    if (processors < 2)
         return std::nullopt;
     const std::size_t workers = std::min(processors, plan.mostWorkers);
     const std::size_t slots = workers + plan.slotsAhead;

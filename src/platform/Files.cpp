@@ -5,7 +5,6 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,44 +21,60 @@ public:
 
 enum class Access { Reading, Appending };
 
+struct OpenedFile {
+    int file;
+    system::FileFacts facts;
+};
+
+#if !defined(_WIN32)
+// The log's writes wait again, as they always did. An input keeps O_NONBLOCK, which a
+// regular file's reads never heed, and saves two calls per file.
+std::error_code waitingAgain(int file) {
+    const int state = fcntl(file, F_GETFL);
+    if (state == -1 || fcntl(file, F_SETFL, state & ~O_NONBLOCK) != 0)
+        return system::lastError();
+    return {};
+}
+#endif
+
 // Opens the file only when it is a regular one. A plain open of a FIFO waits until the
 // other end is opened, for ever when nobody does: this one never waits, and what it opened
 // is checked before it is used. A FIFO without a reader fails to open for writing.
-std::variant<int, std::error_code> openRegularFile(const std::string& name, Access access) {
+std::variant<OpenedFile, std::error_code> openRegularFile(const std::string& name, Access access) {
 #if defined(_WIN32)
     // No open waits here: a Windows pipe is no file in a folder.
     const int file =
         access == Access::Reading ? system::openForReading(name) : system::openForAppending(name);
     if (file == system::NO_FILE)
         return system::lastError();
-    if (!system::regularFileSize(file)) {
+    const std::optional<system::FileFacts> facts = system::factsOf(file);
+    if (!facts || !facts->regularSize) {
         system::closeFile(file);
         return notRegularFile();
     }
-    return file;
+    return OpenedFile{file, *facts};
 #else
     const int flags = access == Access::Reading ? O_RDONLY : O_WRONLY | O_APPEND | O_CREAT;
     const int file = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (file == system::NO_FILE)
         return system::lastError();
-    struct stat status {};
+    const std::optional<system::FileFacts> facts = system::factsOf(file);
     std::error_code refused;
-    if (fstat(file, &status) != 0)
+    if (!facts)
         refused = system::lastError();
-    else if (S_ISDIR(status.st_mode))
+    else if (facts->folder)
         refused = std::make_error_code(std::errc::is_a_directory);
-    else if (!S_ISREG(status.st_mode))
+    else if (!facts->regularSize)
         refused = notRegularFile();
-    else if (const int state = fcntl(file, F_GETFL);
-             state == -1 || fcntl(file, F_SETFL, state & ~O_NONBLOCK) != 0)
-        refused = system::lastError();
+    else if (access == Access::Appending)
+        refused = waitingAgain(file);
     if (refused) {
         system::closeFile(file);
         return refused;
     }
-    if (access == Access::Reading)
-        static_cast<void>(posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL)); // a hint only
-    return file;
+    if (access == Access::Reading && system::isWorthReadAhead(*facts->regularSize))
+        system::adviseSequentialReading(file);
+    return OpenedFile{file, *facts};
 #endif
 }
 
@@ -76,9 +91,10 @@ LogFile::LogFile(const std::string& name, Target target) : file_(system::NO_FILE
         return;
     }
     // A log that is not written for this is not reported, as ever for the log.
-    const std::variant<int, std::error_code> opened = openRegularFile(name, Access::Appending);
-    if (const int* file = std::get_if<int>(&opened))
-        file_ = *file;
+    const std::variant<OpenedFile, std::error_code> opened =
+        openRegularFile(name, Access::Appending);
+    if (const OpenedFile* file = std::get_if<OpenedFile>(&opened))
+        file_ = file->file;
 }
 
 LogFile::~LogFile() {
@@ -108,33 +124,33 @@ void LogFile::close() {
 }
 
 std::optional<InputFile> InputFile::open(const std::string& name) {
-    const int file = system::openForReading(name);
+    system::FileFacts facts;
+    const int file = system::openForReading(name, facts);
     if (file == system::NO_FILE)
         return std::nullopt;
-    const std::optional<std::uint64_t> size = system::regularFileSize(file);
-    const bool readsItsOwnOutput = system::sameFile(file, system::STANDARD_OUTPUT) ||
-                                   system::sameFile(file, system::STANDARD_ERROR);
-    return InputFile(file, size.has_value(), readsItsOwnOutput && size ? *size : NO_END);
+    return InputFile(file, facts);
 }
 
 std::variant<InputFile, std::error_code> InputFile::openRegular(const std::string& name) {
-    const std::variant<int, std::error_code> opened = openRegularFile(name, Access::Reading);
+    const std::variant<OpenedFile, std::error_code> opened = openRegularFile(name, Access::Reading);
     if (const auto* error = std::get_if<std::error_code>(&opened))
         return *error;
-    const int file = std::get<int>(opened);
-    const std::uint64_t size = system::regularFileSize(file).value_or(0);
-    const bool readsItsOwnOutput = system::sameFile(file, system::STANDARD_OUTPUT) ||
-                                   system::sameFile(file, system::STANDARD_ERROR);
-    return InputFile(file, true, readsItsOwnOutput ? size : NO_END);
+    const OpenedFile& file = std::get<OpenedFile>(opened);
+    return InputFile(file.file, file.facts);
 }
 
 InputFile InputFile::standardInput() {
     // Read on from wherever it stands, as it may be shared with the process that gave it.
-    return InputFile(system::STANDARD_INPUT, false, NO_END);
+    return InputFile(system::STANDARD_INPUT, {});
 }
 
+InputFile::InputFile(int file, const system::FileFacts& facts)
+    : file_(file), size_(facts.regularSize),
+      end_(facts.standardOutputOrError && facts.regularSize ? *facts.regularSize : NO_END) {}
+
 InputFile::InputFile(InputFile&& other) noexcept
-    : file_(other.file_), regular_(other.regular_), end_(other.end_), position_(other.position_) {
+    : file_(other.file_), size_(other.size_), end_(other.end_), position_(other.position_),
+      ended_(other.ended_) {
     other.file_ = system::NO_FILE;
 }
 
@@ -150,14 +166,24 @@ std::size_t InputFile::sizeBefore(std::uint64_t offset, std::size_t size) const 
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
-    const std::size_t wanted = sizeBefore(position_, size);
+    const std::size_t wanted = ended_ ? 0 : sizeBefore(position_, size);
     if (wanted == 0)
         return 0;
+    if (!size_) {
+        const std::size_t got = system::readSome(file_, buffer, wanted);
+        position_ += got;
+        return got;
+    }
     // A regular file is read at a position kept here, so that read and readAt never meet
-    // in the system's own position, which readAt moves on some systems.
-    const std::size_t got = regular_ ? system::readAt(file_, buffer, wanted, position_)
-                                     : system::readSome(file_, buffer, wanted);
+    // in the system's own position, which readAt moves on some systems. A read that stops
+    // short where the file ended when it was opened has met its end, and no further read
+    // need say so; one that stops short elsewhere, as a file of the system's own that
+    // tells no size does, goes on.
+    std::size_t got = system::readOnceAt(file_, buffer, wanted, position_);
+    if (got != 0 && got < wanted && position_ + got != *size_)
+        got += system::readAt(file_, buffer + got, wanted - got, position_ + got);
     position_ += got;
+    ended_ = got < wanted;
     return got;
 }
 
@@ -166,10 +192,9 @@ std::size_t InputFile::readAt(char* buffer, std::size_t size, std::uint64_t offs
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
-    const std::optional<std::uint64_t> size = system::regularFileSize(file_);
-    if (size && *size > end_)
+    if (size_ && *size_ > end_)
         return end_;
-    return size;
+    return size_;
 }
 
 } // namespace zemlo

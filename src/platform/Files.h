@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TextSink.h"
+#include "platform/System.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,21 +62,24 @@ public:
     // at once. It does not move the position that read goes on from.
     std::size_t readAt(char* buffer, std::size_t size, std::uint64_t offset) const;
 
-    // Empty unless the file is a regular one, which can be read at any offset.
+    // Empty unless the file is a regular one, which can be read at any offset: its size
+    // when it was opened.
     std::optional<std::uint64_t> regularFileSize() const;
 
 private:
     static constexpr std::uint64_t NO_END = UINT64_MAX;
 
-    InputFile(int file, bool regular, std::uint64_t end)
-        : file_(file), regular_(regular), end_(end) {}
+    InputFile(int file, const system::FileFacts& facts);
 
     std::size_t sizeBefore(std::uint64_t offset, std::size_t size) const;
 
     int file_;
-    bool regular_;      // read at positions of its own, not the system's
+    // The size of a regular file when it was opened, which is read at positions of its
+    // own, not the system's; empty for anything else.
+    std::optional<std::uint64_t> size_;
     std::uint64_t end_; // where reading stops: NO_END, or the size when it was opened
     std::uint64_t position_ = 0;
+    bool ended_ = false; // a read met the end
 };
 
 // Why something that opened, such as a FIFO or a device, is not read as a regular file.

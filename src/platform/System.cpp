@@ -78,21 +78,38 @@ bool isTerminal(int file) {
     return isatty(file) == 1;
 }
 
-int openForReading(const std::string& name) {
+bool isWorthReadAhead(std::uint64_t size) {
+    constexpr std::uint64_t LARGEST_SINGLE_READ = 256 * 1024; // what a reader takes at once
+    return size > LARGEST_SINGLE_READ;
+}
+
+void adviseSequentialReading([[maybe_unused]] int file) {
+#if !defined(_WIN32)
+    static_cast<void>(posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL)); // a hint only
+#endif
+}
+
+int openForReading(const std::string& name, FileFacts& facts) {
     const int file = open(name.c_str(), O_RDONLY | BINARY);
     if (file == NO_FILE)
         return NO_FILE;
-    struct stat status {};
-    if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const std::optional<FileFacts> found = factsOf(file);
+    if (!found || found->folder) {
         // A folder opens on some systems, but can never be read as a file.
         closeFile(file);
         errno = EISDIR; // what lastError tells of it
         return NO_FILE;
     }
-#if !defined(_WIN32)
-    static_cast<void>(posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL)); // a hint only
-#endif
+    facts = *found;
+    // A pipe or a device is read as it comes; a small file in one read.
+    if (facts.regularSize && isWorthReadAhead(*facts.regularSize))
+        adviseSequentialReading(file);
     return file;
+}
+
+int openForReading(const std::string& name) {
+    FileFacts facts;
+    return openForReading(name, facts);
 }
 
 int openForAppending(const std::string& name) {
@@ -132,27 +149,34 @@ std::size_t readSome(int file, char* buffer, std::size_t size) {
     }
 }
 
+std::size_t readOnceAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
+#if defined(_WIN32)
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(handle, buffer, transferLength(size), &got, &position) == 0)
+        return 0;
+    return got;
+#else
+    for (;;) {
+        const auto got = pread(file, buffer, transferLength(size), static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return 0;
+    }
+#endif
+}
+
 std::size_t readAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
     std::size_t total = 0;
     while (total < size) {
-#if defined(_WIN32)
-        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
-        OVERLAPPED position{};
-        position.Offset = static_cast<DWORD>(offset + total);
-        position.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
-        DWORD got = 0;
-        if (ReadFile(handle, buffer + total, transferLength(size - total), &got, &position) == 0 ||
-            got == 0)
+        const std::size_t got = readOnceAt(file, buffer + total, size - total, offset + total);
+        if (got == 0)
             return total;
-#else
-        const auto got = pread(file, buffer + total, transferLength(size - total),
-                               static_cast<off_t>(offset + total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return total;
-#endif
-        total += static_cast<std::size_t>(got);
+        total += got;
     }
     return total;
 }
@@ -194,6 +218,52 @@ std::optional<bool> sameFileIfKnown(int first, int second) {
 }
 
 } // namespace
+
+#if !defined(_WIN32)
+namespace {
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t node = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> identityOf(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+} // namespace
+#endif
+
+std::optional<FileFacts> factsOf(int file) {
+    FileFacts facts;
+#if defined(_WIN32)
+    struct _stati64 status {};
+    if (_fstati64(file, &status) != 0)
+        return std::nullopt;
+    facts.folder = (status.st_mode & _S_IFMT) == _S_IFDIR;
+    if ((status.st_mode & _S_IFMT) == _S_IFREG)
+        facts.regularSize = static_cast<std::uint64_t>(status.st_size);
+    facts.standardOutputOrError = sameFile(file, STANDARD_OUTPUT) || sameFile(file, STANDARD_ERROR);
+#else
+    struct stat status {};
+    if (fstat(file, &status) != 0)
+        return std::nullopt;
+    facts.folder = S_ISDIR(status.st_mode);
+    if (S_ISREG(status.st_mode))
+        facts.regularSize = static_cast<std::uint64_t>(status.st_size);
+    // Looked at once: a tree's run opens thousands of files, and the streams stay put.
+    static const std::optional<FileIdentity> output = identityOf(STANDARD_OUTPUT);
+    static const std::optional<FileIdentity> error = identityOf(STANDARD_ERROR);
+    const FileIdentity identity{status.st_dev, status.st_ino};
+    facts.standardOutputOrError = identity == output || identity == error;
+#endif
+    return facts;
+}
 
 bool sameFile(int first, int second) {
     return sameFileIfKnown(first, second).value_or(false);

@@ -36,8 +36,29 @@ void prepareStandardStreams();
 
 bool isTerminal(int file);
 
+// What one look at an open file tells of it.
+struct FileFacts {
+    bool folder = false;
+    std::optional<std::uint64_t> regularSize; // empty unless it is a regular file
+    // Whether standard output or standard error is this very file, such as an input that
+    // standard output is appended to.
+    bool standardOutputOrError = false;
+};
+
+// Empty when the system cannot tell, with the reason in lastError. Standard output and
+// standard error are looked at once, on the first call: nothing the tool does moves them.
+std::optional<FileFacts> factsOf(int file);
+
+// Whether reading a file of this size sequentially is worth a hint to the system: one read
+// takes a smaller file whole.
+bool isWorthReadAhead(std::uint64_t size);
+// Tells the system that the file will be read from start to end; a hint only.
+void adviseSequentialReading(int file);
+
 // NO_FILE when the file cannot be opened for reading; a folder cannot.
 int openForReading(const std::string& name);
+// The same, with the facts of the file opened.
+int openForReading(const std::string& name, FileFacts& facts);
 
 // Creates the file when it is absent; every write goes to its end. NO_FILE on failure.
 int openForAppending(const std::string& name);
@@ -48,6 +69,11 @@ int openForWriting(const std::string& name);
 
 // Up to size bytes; 0 at the end of the file and when it can be read no further.
 std::size_t readSome(int file, char* buffer, std::size_t size);
+
+// Up to size bytes from offset on, as one read of the system's gives them: fewer than
+// size at the end of the file, and also before it, as the system sees fit; 0 at the end
+// and when the file can be read no further. Otherwise as readAt.
+std::size_t readOnceAt(int file, char* buffer, std::size_t size, std::uint64_t offset);
 
 // Up to size bytes from offset on; several threads can read one file at once. Fewer only
 // at the end of the file and where it can be read no further. On Windows this moves the

@@ -61,4 +61,23 @@ std::string logPrice(std::int64_t rate, std::string_view price) {
                 " Price this software is $" + std::string(price) + "\n");
 }
 
+// Program lines of two bytes before the comment, the first of three where the size is even.
+SizedSource endingInAComment(std::size_t size) {
+    constexpr std::string_view LAST_LINE = "//\n";
+    SizedSource source;
+    std::size_t before = size - LAST_LINE.size();
+    if (before % 2 == 1) {
+        source.text += "xx\n";
+        before -= 3;
+        ++source.counts.program;
+    }
+    for (std::size_t line = 0; line < before / 2; ++line)
+        source.text += "x\n";
+    source.counts.program += static_cast<std::int64_t>(before / 2);
+    source.text += LAST_LINE;
+    source.counts.commented = 1;
+    source.counts.checked = source.counts.program + 1;
+    return source;
+}
+
 } // namespace zemlo::e2e

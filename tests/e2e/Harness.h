@@ -157,4 +157,17 @@ std::string logEntry(std::string_view inputName, Counts counts);
 std::string consolePrice(std::int64_t rate, std::string_view price);
 std::string logPrice(std::int64_t rate, std::string_view price);
 
+// A C source of exactly some size whose last line, a comment, ends at its last byte, and
+// its counts.
+struct SizedSource {
+    std::string text;
+    Counts counts;
+};
+SizedSource endingInAComment(std::size_t size); // size at least 3
+
+// Sizes just before, at and just after those that a small file's block and a larger file's
+// reads take.
+inline constexpr std::size_t SIZES_AROUND_READS[] = {
+    3, 4095, 4096, 4097, 64 * 1024, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 1, 512 * 1024};
+
 } // namespace zemlo::e2e

@@ -184,5 +184,19 @@ TEST(Reading, LargeFileReadInBlocks) {
     checkCase(measured("CR LF pairs across block boundaries", "big.c", file.text, "", file.counts));
 }
 
+TEST(Reading, FilesThatEndAtAndAroundTheSizesOfReads) {
+    // A small file is read into a block of a power of two, a larger one in blocks of 256
+    // KiB: the last line is read and counted whether the file ends just before, at or just
+    // after such a size.
+    std::vector<Case> cases;
+    for (const std::size_t size : SIZES_AROUND_READS) {
+        const SizedSource file = endingInAComment(size);
+        EXPECT_EQ(file.text.size(), size);
+        cases.push_back(
+            measured(std::to_string(size) + " bytes", "p.c", file.text, "", file.counts));
+    }
+    checkAll(cases);
+}
+
 } // namespace
 } // namespace zemlo::e2e

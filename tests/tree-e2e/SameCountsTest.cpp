@@ -171,6 +171,13 @@ TEST(TreeSameCounts, LargeFilesOfBothSyntaxes) {
     checkSameCounts(largeFiles(), "4");
 }
 
+TEST(TreeSameCounts, FilesThatEndAtAndAroundTheSizesOfReads) {
+    std::vector<File> files;
+    for (const std::size_t size : SIZES_AROUND_READS)
+        files.push_back({"sized/" + std::to_string(size) + ".c", endingInAComment(size).text});
+    checkSameCounts(files, "2");
+}
+
 TEST(TreeSameLogs, TheLogsZemloLeavesRunOncePerFile) {
     checkSameLogs(generatedTree(), {});
     checkSameLogs(generatedTree(), {"-p25"});
