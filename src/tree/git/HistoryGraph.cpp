@@ -20,19 +20,6 @@ bool isFileMode(git_filemode_t mode) {
 
 } // namespace
 
-struct HistoryGraph::Frame {
-    std::optional<TreeEntries> tree; // empty when it cannot be read: it holds nothing
-    bool readAhead = false;          // the tree is to be given back
-    TreeFolder folder;
-    std::string key;
-    TreeKey digest;   // of key, with the choice of files
-    std::string path; // with "/" at its end, unless it is the top
-    std::size_t next = 0;
-    Node node;
-    std::vector<PlacedBlob>* lastVersion = nullptr; // of the tree at this path
-    std::vector<PlacedBlob> placed;
-};
-
 bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
                              const std::vector<SelectionRoot>& roots, std::string& date) {
     commitNumber_ = commitsMet_++;
@@ -53,11 +40,12 @@ bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
     date = std::move(facts->date);
     const git_oid* treeId = &facts->tree;
     const TreeFolder aboveTop{std::make_shared<FolderRules>(), "", ""};
-    Node node;
+    commitTrees_.clear();
+    commitBlobs_.clear();
     TreeHandle whole;
     for (const SelectionRoot& root : roots) {
         if (root.treePath.empty()) {
-            node.trees.push_back(treeNode(aboveTop, *treeId, "", 0));
+            commitTrees_.push_back(treeNode(aboveTop, *treeId, "", 0));
             continue;
         }
         git_tree* tree = nullptr;
@@ -76,17 +64,17 @@ bool HistoryGraph::addCommit(const git_oid& id, const CommitFacts* known,
             const std::size_t slash = root.treePath.rfind('/');
             const TreeFolder above = rules_.descend(
                 whole.get(), slash == std::string::npos ? "" : root.treePath.substr(0, slash));
-            node.trees.push_back(treeNode(above, *git_tree_entry_id(entry.get()), root.treePath,
-                                          root.treePath.size() + 1));
+            commitTrees_.push_back(treeNode(above, *git_tree_entry_id(entry.get()), root.treePath,
+                                            root.treePath.size() + 1));
             continue;
         }
         // A file named on the command line is taken whatever its name, as a walk takes it.
         const std::optional<SourceMode> syntax = selection_.suffixes.modeFor(root.treePath);
         if (syntax && isFileMode(mode) && !userPatternsLeaveOut(selection_.rules, root.shown))
-            node.blobs.push_back(
+            commitBlobs_.push_back(
                 blobNumber({*git_tree_entry_id(entry.get()), *syntax}, "", root.treePath));
     }
-    commits_.push_back(std::move(node));
+    commits_.push_back(nodeOf(commitTrees_, commitBlobs_, true));
     return true;
 }
 
@@ -113,11 +101,14 @@ std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
             return *node.known;
         TreeTotals totals;
         allCounted = node.read;
-        for (const std::uint32_t tree : node.trees) {
+        const std::uint32_t* const members = members_.data() + node.membersAt;
+        for (std::uint32_t n = 0; n < node.trees; ++n) {
+            const std::uint32_t tree = members[n];
             addTotals(totals, trees[tree]);
             allCounted = allCounted && whole[tree];
         }
-        for (const std::uint32_t blob : node.blobs) {
+        for (std::uint32_t n = node.trees; n < node.trees + node.blobs; ++n) {
+            const std::uint32_t blob = members[n];
             const BufferCounts* found = blobCounts[blob];
             allCounted = allCounted && found != nullptr;
             if (found != nullptr)
@@ -148,29 +139,16 @@ std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
 std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
                                      const std::string& path, std::size_t userStart) {
     userStart_ = userStart;
-    makeKey(id, path, above);
-    if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end())
-        return known->second;
-    if (const std::optional<std::uint32_t> known = knownNode())
+    if (const std::optional<std::uint32_t> known = numberOf(id, path, "", above))
         return *known;
-    std::vector<Frame> pending;
-    push(pending, above, id, path);
+    push(above, id, path);
     std::uint32_t number = 0;
-    while (!pending.empty()) {
-        Frame& top = pending.back();
+    while (depth_ != 0) {
+        Frame& top = frames_[depth_ - 1];
         if (!top.tree || top.next == top.tree->entries().size()) {
-            number = static_cast<std::uint32_t>(trees_.size());
-            top.node.read = top.tree.has_value();
-            trees_.push_back(std::move(top.node));
-            treeKeys_.push_back(top.digest);
-            if (top.lastVersion != nullptr)
-                *top.lastVersion = std::move(top.placed);
-            treeNumbers_.emplace(std::move(top.key), number);
-            if (top.readAhead && top.tree)
-                ahead_->giveBack(std::move(*top.tree));
-            pending.pop_back();
-            if (!pending.empty())
-                pending.back().node.trees.push_back(number);
+            number = finish(top);
+            if (--depth_ != 0)
+                frames_[depth_ - 1].trees.push_back(number);
             continue;
         }
         const std::size_t place = top.next++;
@@ -186,53 +164,95 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
                               last[place].mode == *mode &&
                               std::memcmp(last[place].id.id, blobId.id, GIT_OID_RAWSZ) == 0;
             const std::uint32_t blob =
-                same ? last[place].number : blobNumber({blobId, *mode}, top.path, entry.name);
-            top.node.blobs.push_back(blob);
+                same ? last[place].number : blobNumber({blobId, *mode}, top.prefix, entry.name);
+            top.blobs.push_back(blob);
             top.placed[place] = {blobId, blob, *mode, true};
             continue;
         }
         if (!isTree)
             continue;
-        const std::string childPath = entryPath(top.path, entry.name);
-        makeKey(entry.id, childPath, top.folder);
-        if (const auto known = treeNumbers_.find(key_); known != treeNumbers_.end()) {
-            top.node.trees.push_back(known->second);
+        if (const std::optional<std::uint32_t> known =
+                numberOf(entry.id, top.prefix, entry.name, top.folder)) {
+            top.trees.push_back(*known);
             continue;
         }
-        if (const std::optional<std::uint32_t> known = knownNode()) {
-            top.node.trees.push_back(*known);
-            continue;
-        }
-        const TreeFolder folder = top.folder; // push moves the frames
-        push(pending, folder, entry.id, childPath);
+        push(top.folder, entry.id, entryPath(top.prefix, entry.name)); // frames stay in place
     }
     return number;
 }
 
-void HistoryGraph::push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
-                        const std::string& path) {
+void HistoryGraph::push(const TreeFolder& above, const git_oid& id, std::string path) {
     bool readAhead = false;
     std::optional<TreeEntries> tree = readTree(id, readAhead);
     if (!tree)
         notes_.problems.push_back({path.empty() ? idText(id) : path,
                                    "tree " + idText(id) + " cannot be read: " + lastGitError()});
-    makeKey(id, path, above);
     const TreeEntry* ignore = tree ? tree->named(ZEMLO_IGNORE_NAME) : nullptr;
     const bool ignoreIsBlob =
         ignore != nullptr && (isFileMode(ignore->mode) || ignore->mode == GIT_FILEMODE_LINK);
-    TreeFolder folder = rules_.enter(above, ignoreIsBlob ? &ignore->id : nullptr, path);
-    std::vector<PlacedBlob>& lastVersion = lastVersions_[path];
-    std::vector<PlacedBlob> placed(tree ? tree->entries().size() : 0);
-    pending.push_back({std::move(tree),
-                       readAhead,
-                       std::move(folder),
-                       key_,
-                       kept_ == TreeTotalsKept::ForACache ? digestOfKey() : TreeKey{},
-                       path.empty() ? "" : path + "/",
-                       0,
-                       {},
-                       &lastVersion,
-                       std::move(placed)});
+    if (depth_ == frames_.size())
+        frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.folder = rules_.enter(above, ignoreIsBlob ? &ignore->id : nullptr, path);
+    frame.placed.assign(tree ? tree->entries().size() : 0, PlacedBlob{});
+    frame.tree = std::move(tree);
+    frame.readAhead = readAhead;
+    frame.id = id;
+    frame.rulesKey = above.rulesKey;
+    if (kept_ == TreeTotalsKept::ForACache) {
+        makeKey(id, path, above);
+        frame.digest = digestOfKey();
+    }
+    frame.prefix = path;
+    if (!path.empty())
+        frame.prefix += '/';
+    frame.lastVersion = &lastVersions_[path];
+    frame.path = std::move(path);
+    frame.next = 0;
+    frame.trees.clear();
+    frame.blobs.clear();
+}
+
+std::uint32_t HistoryGraph::finish(Frame& frame) {
+    const auto number = static_cast<std::uint32_t>(trees_.size());
+    trees_.push_back(nodeOf(frame.trees, frame.blobs, frame.tree.has_value()));
+    treeKeys_.push_back(frame.digest);
+    frame.lastVersion->swap(frame.placed); // the last version's room is for the next tree here
+    treeNumbers_.add(frame.id, frame.path, frame.rulesKey, userStart_, number);
+    if (frame.readAhead && frame.tree)
+        ahead_->giveBack(std::move(*frame.tree));
+    frame.tree.reset();
+    return number;
+}
+
+HistoryGraph::Node HistoryGraph::nodeOf(const std::vector<std::uint32_t>& trees,
+                                        const std::vector<std::uint32_t>& blobs, bool read) {
+    const Node node{members_.size(), static_cast<std::uint32_t>(trees.size()),
+                    static_cast<std::uint32_t>(blobs.size()), nullptr, read};
+    members_.insert(members_.end(), trees.begin(), trees.end());
+    members_.insert(members_.end(), blobs.begin(), blobs.end());
+    return node;
+}
+
+std::optional<std::uint32_t> HistoryGraph::numberOf(const git_oid& id, std::string_view folder,
+                                                    std::string_view name,
+                                                    const TreeFolder& above) {
+    if (const std::optional<std::uint32_t> number =
+            treeNumbers_.find(id, folder, name, above.rulesKey, userStart_))
+        return number;
+    if (known_.allTrees().empty())
+        return std::nullopt;
+    const std::string path = std::string(folder) + std::string(name);
+    makeKey(id, path, above);
+    const TreeKey digest = digestOfKey();
+    const TreeTotals* totals = known_.findTree(digest);
+    if (totals == nullptr)
+        return std::nullopt;
+    const auto number = static_cast<std::uint32_t>(trees_.size());
+    trees_.push_back({members_.size(), 0, 0, totals, true});
+    treeKeys_.push_back(digest);
+    treeNumbers_.add(id, path, above.rulesKey, userStart_, number);
+    return number;
 }
 
 void HistoryGraph::makeKey(const git_oid& id, std::string_view path, const TreeFolder& above) {
@@ -255,29 +275,26 @@ TreeKey HistoryGraph::digestOfKey() {
     return digest;
 }
 
-std::optional<std::uint32_t> HistoryGraph::knownNode() {
-    if (known_.allTrees().empty())
-        return std::nullopt;
-    const TreeKey digest = digestOfKey();
-    const TreeTotals* totals = known_.findTree(digest);
-    if (totals == nullptr)
-        return std::nullopt;
-    const auto number = static_cast<std::uint32_t>(trees_.size());
-    trees_.push_back({{}, {}, totals, true});
-    treeKeys_.push_back(digest);
-    treeNumbers_.emplace(key_, number);
-    return number;
-}
-
 std::uint32_t HistoryGraph::blobNumber(const BlobKey& key, std::string_view folder,
                                        std::string_view name) {
-    const auto [found, added] =
-        blobNumbers_.try_emplace(key, static_cast<std::uint32_t>(blobs_.size()));
-    if (added) {
-        blobs_.push_back(key);
-        firstPaths_.push_back(std::string(folder) + std::string(name));
+    const std::uint32_t first = firstBlobOfId_.find(key.id);
+    for (std::uint32_t at = first; at != ObjectIdTable::NONE; at = nextBlobOfId_[at]) {
+        if (blobs_[at].mode == key.mode)
+            return at;
     }
-    return found->second;
+    const auto number = static_cast<std::uint32_t>(blobs_.size());
+    blobs_.push_back(key);
+    firstPaths_ += folder;
+    firstPaths_ += name;
+    firstPathEnds_.push_back(firstPaths_.size());
+    // The same blob in another syntax goes second in its id's list.
+    nextBlobOfId_.push_back(first == ObjectIdTable::NONE ? ObjectIdTable::NONE
+                                                         : nextBlobOfId_[first]);
+    if (first == ObjectIdTable::NONE)
+        firstBlobOfId_.insert(key.id, number);
+    else
+        nextBlobOfId_[first] = number;
+    return number;
 }
 
 std::optional<SourceMode> HistoryGraph::modeOf(const TreeEntry& entry) {

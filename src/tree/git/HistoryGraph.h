@@ -6,12 +6,15 @@
 #include "tree/git/PackReader.h"
 #include "tree/git/RevisionFiles.h"
 #include "tree/git/TreeEntries.h"
+#include "tree/git/TreeNumbers.h"
 #include "tree/git/TreeReadAhead.h"
 #include "tree/git/TreeRules.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,9 +47,12 @@ public:
     bool addCommit(const git_oid& id, const CommitFacts* known,
                    const std::vector<SelectionRoot>& roots, std::string& date);
 
-    // Every blob met, each once, and where it was first met.
+    // Every blob met, each once, and where it was first met (valid up to the next commit).
     const std::vector<BlobKey>& blobs() const { return blobs_; }
-    const std::string& firstPathOf(std::size_t blob) const { return firstPaths_[blob]; }
+    std::string_view firstPathOf(std::size_t blob) const {
+        const std::size_t start = blob == 0 ? 0 : firstPathEnds_[blob - 1];
+        return std::string_view(firstPaths_).substr(start, firstPathEnds_[blob] - start);
+    }
 
     // The trees are taken from ahead, where it read them, from the commit added next on:
     // the commits added are those ahead reads the trees of, in the same order.
@@ -57,15 +63,16 @@ public:
     std::vector<TreeTotals> commitTotals(BlobCounts& counts) const;
 
 private:
-    // A tree's takings: trees and blobs by their numbers here. A tree is numbered once all
-    // of it is read, so that it comes after every tree it holds.
+    // A tree's takings: trees, then blobs, by their numbers here, as members_ holds them
+    // from membersAt on. A tree is numbered once all of it is read, so that it comes after
+    // every tree it holds.
     struct Node {
-        std::vector<std::uint32_t> trees;
-        std::vector<std::uint32_t> blobs;
+        std::size_t membersAt = 0;
+        std::uint32_t trees = 0;
+        std::uint32_t blobs = 0;
         const TreeTotals* known = nullptr; // a tree not read, its totals known
         bool read = true;                  // false for a tree that cannot be read
     };
-    struct Frame;
     // A blob of a tree's entry, by the entry's place in the tree: the next version of the
     // tree, which mostly holds the same blobs in the same places, finds them here without
     // a look-up.
@@ -75,14 +82,33 @@ private:
         SourceMode mode = SourceMode::CFamily;
         bool held = false;
     };
+    // A tree being read, whose entries are taken one by one.
+    struct Frame {
+        std::optional<TreeEntries> tree; // empty when it cannot be read: it holds nothing
+        bool readAhead = false;          // the tree is to be given back
+        TreeFolder folder;
+        git_oid id;
+        std::string path;     // "" for the top, else "src/lib"
+        std::string prefix;   // of its entries' paths: "src/lib/", or "" at the top
+        std::string rulesKey; // of the folder above
+        TreeKey digest;       // of its key, with the choice of files, for a cache
+        std::size_t next = 0; // its entry to take next
+        std::vector<std::uint32_t> trees;
+        std::vector<std::uint32_t> blobs;
+        std::vector<PlacedBlob>* lastVersion = nullptr; // of the tree at this path
+        std::vector<PlacedBlob> placed;
+    };
 
     std::uint32_t treeNode(const TreeFolder& above, const git_oid& id, const std::string& path,
                            std::size_t userStart);
-    void push(std::vector<Frame>& pending, const TreeFolder& above, const git_oid& id,
-              const std::string& path);
+    void push(const TreeFolder& above, const git_oid& id, std::string path);
+    std::uint32_t finish(Frame& frame);
+    Node nodeOf(const std::vector<std::uint32_t>& trees, const std::vector<std::uint32_t>& blobs,
+                bool read);
+    // The number of the tree at folder + name, read before or of known totals; else empty.
+    std::optional<std::uint32_t> numberOf(const git_oid& id, std::string_view folder,
+                                          std::string_view name, const TreeFolder& above);
     void makeKey(const git_oid& id, std::string_view path, const TreeFolder& above);
-    // The tree of key_ as a node of known totals, when they are known; else empty.
-    std::optional<std::uint32_t> knownNode();
     TreeKey digestOfKey();
     std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
     std::optional<SourceMode> modeOf(const TreeEntry& entry);
@@ -100,14 +126,21 @@ private:
     TreeReadAhead* ahead_ = nullptr;
     std::size_t commitNumber_ = 0; // of the commit being added, in the order added
     std::size_t commitsMet_ = 0;
-    std::string key_; // made anew for each look-up, in room kept from the last
+    std::string key_; // made for a digest, in room kept from the last
     std::string digested_;
     std::vector<Node> trees_;
     std::vector<TreeKey> treeKeys_; // of each tree's node
-    std::unordered_map<std::string, std::uint32_t> treeNumbers_;
+    TreeNumbers treeNumbers_;
+    std::vector<std::uint32_t> members_; // of every node, one after another
+    std::deque<Frame> frames_;           // the trees being read, kept for their room
+    std::size_t depth_ = 0;              // of frames_, in use
+    std::vector<std::uint32_t> commitTrees_;
+    std::vector<std::uint32_t> commitBlobs_;
     std::vector<BlobKey> blobs_;
-    std::vector<std::string> firstPaths_;
-    std::unordered_map<BlobKey, std::uint32_t, BlobKeyHash> blobNumbers_;
+    std::string firstPaths_;                  // one after another
+    std::vector<std::size_t> firstPathEnds_;  // of each blob's
+    ObjectIdTable firstBlobOfId_;             // into blobs_
+    std::vector<std::uint32_t> nextBlobOfId_; // of each blob: the next of its id in another syntax
     std::vector<Node> commits_;
     std::unordered_map<std::string, std::vector<PlacedBlob>> lastVersions_; // by tree path
     // The syntax of each suffix met, as it is spelt: most trees hold a handful of them.

@@ -118,7 +118,7 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
         for (const BlobFailure& failure : failures) {
             if (failure.key == graph.blobs()[n])
                 outcome.notes.problems.push_back(
-                    {graph.firstPathOf(n),
+                    {std::string(graph.firstPathOf(n)),
                      "blob " + idText(failure.key.id) + " cannot be read: " + failure.reason});
         }
     }
