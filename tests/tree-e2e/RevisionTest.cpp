@@ -178,6 +178,41 @@ TEST_F(RevisionTest, HeadReadsTheSameInEveryLayoutOfTheObjectsAndRefs) {
     }
 }
 
+// The blobs of HEAD, measured while the library starts, are each measured once and kept
+// in a cache as those of any revision; the library's answer decides which files they are.
+TEST_F(RevisionTest, HeadsBlobsMeasuredEarlyAreMeasuredOnceAndKept) {
+    repository.git({"repack", "-q", "-a", "-d"});
+    const std::string cache = "--cache=" + folder.pathOf("counts.txt");
+    const RunResult byName =
+        runTree({"--rev=main", "--format=csv", "--no-ignore", "--stats"}, repository.path());
+    EXPECT_EQ(byName.status, 0);
+    const RunResult first =
+        runTree({"--rev=HEAD", "--format=csv", "--no-ignore", "--stats", cache}, repository.path());
+    EXPECT_EQ(first.status, 0);
+    expectBytes("standard error", first.err, byName.err);
+    expectBytes("standard output", first.out, byName.out);
+    const RunResult again =
+        runTree({"--rev=HEAD", "--format=csv", "--no-ignore", "--stats", cache}, repository.path());
+    EXPECT_EQ(again.status, 0);
+    expectBytes("standard error", again.err, "zemlo-tree: stats: 0 blobs measured\n");
+    expectBytes("standard output", again.out, byName.out);
+
+    // A bare repository inside the work tree is the one its folder reads, whose HEAD is
+    // another commit, though the work tree's .git is found first on the way up.
+    repository.git({"clone", "-q", "--bare", ".", "inner.git"});
+    const std::string inner = repository.path() + "/inner.git";
+    ASSERT_EQ(runTool({"git", "branch", "-q", "old", "main~1"}, inner).status, 0);
+    ASSERT_EQ(runTool({"git", "symbolic-ref", "HEAD", "refs/heads/old"}, inner).status, 0);
+    const RunResult older =
+        runTree({"--rev=HEAD~1", "--format=csv", "--no-ignore"}, repository.path());
+    const RunResult bare = runTree({"--rev=HEAD", "--format=csv", "--no-ignore"}, inner);
+    EXPECT_EQ(bare.status, 0);
+    expectBytes("standard error", bare.err, older.err);
+    expectBytes("standard output", bare.out, older.out);
+    EXPECT_NE(bare.out,
+              runTree({"--rev=HEAD", "--format=csv", "--no-ignore"}, repository.path()).out);
+}
+
 TEST_F(RevisionTest, NothingIsWrittenIntoTheRepository) {
     const std::string before = repository.git({"status", "--porcelain", "--ignored"}).out;
     const RunResult run = runTree({"--rev=HEAD~1", "--by-file"}, repository.path());

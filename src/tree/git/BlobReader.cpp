@@ -8,6 +8,10 @@ std::variant<std::string_view, std::string> BlobReader::read(const git_oid& id) 
     held_.reset();
     if (const std::optional<std::string_view> bytes = packs_.blob(id))
         return *bytes;
+    if (library_ != nullptr) {
+        library_->ready();
+        library_ = nullptr;
+    }
     if (!opened_) {
         repository_ = openAgain(gitFolder_);
         opened_ = true;

@@ -14,8 +14,10 @@ namespace zemlo::git {
 // repository of the thread's own that is opened when it is first needed.
 class BlobReader {
 public:
-    BlobReader(const PackFiles& packs, const std::string& gitFolder)
-        : packs_(packs), gitFolder_(gitFolder) {}
+    // A reader that may start before the library is set up reads the packs at once, and
+    // waits for it, given as library, before it reads with it.
+    BlobReader(const PackFiles& packs, const std::string& gitFolder, GitLibrary* library = nullptr)
+        : packs_(packs), gitFolder_(gitFolder), library_(library) {}
 
     // The blob's bytes, valid up to the next read; or the library's reason why not.
     std::variant<std::string_view, std::string> read(const git_oid& id);
@@ -23,6 +25,7 @@ public:
 private:
     PackReader packs_;
     const std::string& gitFolder_;
+    GitLibrary* library_;
     RepositoryHandle repository_;
     bool opened_ = false;
     BlobHandle held_; // the library's last blob

@@ -97,9 +97,7 @@ std::optional<std::string_view> PackReader::blob(const git_oid& id) {
         return std::nullopt;
     // As the library does by default: a damaged pack whose deltas still fit together
     // makes other bytes than the blob's, which its id tells.
-    git_oid made;
-    if (git_odb_hash(&made, found->bytes.data(), found->bytes.size(), GIT_OBJECT_BLOB) != 0 ||
-        git_oid_equal(&made, &id) == 0)
+    if (!hash_.isBlob(found->bytes, id))
         return std::nullopt;
     return found->bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/git/BlobHash.h"
 #include "tree/git/PackFiles.h"
 
 #include <cstddef>
@@ -39,7 +40,8 @@ public:
     PackReader& operator=(const PackReader&) = delete;
 
     // A blob's bytes, valid up to the next read; empty when the packs lack it, it is not a
-    // blob, or its entry does not read as one (the library then says what is wrong).
+    // blob, or its entry does not read as one (the library then says what is wrong). This
+    // needs no set-up of the library.
     std::optional<std::string_view> blob(const git_oid& id);
     // A tree's or a commit's bytes, likewise; not hashed again, as git does not hash the
     // trees and commits it reads.
@@ -86,6 +88,7 @@ private:
     std::uint64_t uses_ = 0;
     std::vector<Delta> chain_;
     std::vector<char> delta_;
+    BlobHash hash_;
 };
 
 } // namespace zemlo::git

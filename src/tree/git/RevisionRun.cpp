@@ -9,19 +9,32 @@ std::string blobProblem(const BlobFailure& failure) {
     return "blob " + idText(failure.key.id) + " cannot be read: " + failure.reason;
 }
 
+std::vector<BlobKey> blobsOf(const RevisionFiles& found) {
+    std::vector<BlobKey> keys;
+    keys.reserve(found.files.size());
+    for (const RevisionFile& file : found.files)
+        keys.push_back({file.id, file.mode});
+    return keys;
+}
+
 } // namespace
 
 std::variant<GitOutcome<TreeReport>, GitFailure>
 measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
-    // While the library starts, the files are most often found without it: the library then
-    // only confirms the repository and the commit they were read from.
+    // While the library starts, the files are most often found without it, and their blobs
+    // measured: the library then only confirms the repository and the commit they were read
+    // from.
     GitLibrary library(GitLibrary::Start::Beside);
     const TreeSelection selection = selectionOf(measuring);
-    std::optional<PackedRevision> packed =
-        readPackedRevision(git.revision, measuring.paths, selection);
     GitNotes notes;
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, notes);
+    std::optional<PackedRevision> packed =
+        readPackedRevision(git.revision, measuring.paths, selection);
+    std::optional<BlobsMeasuredBeside> early;
+    if (packed)
+        early.emplace(packed->packs, packed->repository.gitFolder, blobsOf(packed->found),
+                      measuring.jobs, counts, library);
     library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
@@ -31,8 +44,10 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
     if (auto* failure = std::get_if<GitFailure>(&commit))
         return *failure;
     const git_commit* named = std::get<CommitHandle>(commit).get();
-    if (packed && !packed->isOf(opened, *git_commit_id(named)))
+    if (packed && !packed->isOf(opened, *git_commit_id(named))) {
+        early.reset(); // before the packs it reads
         packed.reset();
+    }
     auto tree = treeOf(named, git.revision);
     if (auto* failure = std::get_if<GitFailure>(&tree))
         return *failure;
@@ -48,12 +63,9 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
                             std::get<std::vector<SelectionRoot>>(roots), selection, git.revision);
     for (auto& [path, reason] : found.problems)
         outcome.notes.problems.push_back({std::move(path), std::move(reason)});
-    std::vector<BlobKey> keys;
-    keys.reserve(found.files.size());
-    for (const RevisionFile& file : found.files)
-        keys.push_back({file.id, file.mode});
     std::vector<BlobFailure> failures =
-        measureBlobs(opened.gitFolder, keys, measuring.jobs, counts);
+        early ? early->finish(counts)
+              : measureBlobs(opened.gitFolder, blobsOf(found), measuring.jobs, counts);
     for (const RevisionFile& file : found.files) {
         const BufferCounts* blob = counts.find({file.id, file.mode});
         if (blob == nullptr) {
