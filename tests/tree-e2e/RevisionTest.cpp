@@ -211,6 +211,13 @@ TEST_F(RevisionTest, HeadsBlobsMeasuredEarlyAreMeasuredOnceAndKept) {
     expectBytes("standard output", bare.out, older.out);
     EXPECT_NE(bare.out,
               runTree({"--rev=HEAD", "--format=csv", "--no-ignore"}, repository.path()).out);
+    // And its history is that of its own HEAD too.
+    const RunResult olderHistory =
+        runTree({"--history=HEAD~1", "--format=csv", "--no-ignore"}, repository.path());
+    const RunResult bareHistory = runTree({"--history", "--format=csv", "--no-ignore"}, inner);
+    EXPECT_EQ(bareHistory.status, 0);
+    expectBytes("standard error", bareHistory.err, olderHistory.err);
+    expectBytes("standard output", bareHistory.out, olderHistory.out);
 }
 
 TEST_F(RevisionTest, NothingIsWrittenIntoTheRepository) {

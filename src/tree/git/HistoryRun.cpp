@@ -1,6 +1,7 @@
 #include "tree/git/BlobPipeline.h"
 #include "tree/git/HistoryCommits.h"
 #include "tree/git/HistoryGraph.h"
+#include "tree/git/PackedRevision.h"
 #include "tree/git/RunParts.h"
 #include "tree/git/TreeReadAhead.h"
 
@@ -17,7 +18,8 @@ constexpr std::size_t READ_AHEAD_JOBS = 3;
 // packs; empty where the library walks it: a range of two ends, a shallow clone, a commit
 // that is not packed.
 std::optional<CommitChain> packedHistory(git_repository* repository, const PackFiles& packs,
-                                         const std::string& range) {
+                                         const std::string& range,
+                                         std::optional<PackedHistory>& early) {
     if (packs.empty() || git_repository_is_shallow(repository) == 1)
         return std::nullopt;
     git_revspec named;
@@ -31,6 +33,8 @@ std::optional<CommitChain> packedHistory(git_repository* repository, const PackF
     if (git_object_peel(&peeled, from.get(), GIT_OBJECT_COMMIT) != 0)
         return std::nullopt;
     const ObjectHandle commit(peeled);
+    if (early && git_oid_equal(&early->tip, git_object_id(commit.get())) == 1)
+        return std::move(early->chain); // read while the library started, now confirmed
     PackReader reader(packs);
     return firstParentChain(reader, *git_object_id(commit.get()));
 }
@@ -61,19 +65,23 @@ std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) 
 
 std::variant<GitOutcome<HistoryReport>, GitFailure>
 measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
-    // The cache needs no library: it is read while the library starts.
+    // The cache needs no library, nor mostly do HEAD's commits: they are read while the
+    // library starts, which then confirms the commits.
     GitLibrary library(GitLibrary::Start::Beside);
     GitOutcome<HistoryReport> outcome;
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, outcome.notes);
+    std::optional<PackedHistory> early = readPackedHistory(git.range);
     library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
         return *failure;
     const Repository& opened = std::get<Repository>(repository);
     git_repository* handle = opened.handle.get();
-    const PackFiles packs = PackFiles::open(opened.gitFolder);
-    const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range);
+    if (early && !sameRepository(early->repository, opened))
+        early.reset();
+    const PackFiles packs = early ? std::move(early->packs) : PackFiles::open(opened.gitFolder);
+    const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
     auto commits = chain ? idsOf(*chain) : historyCommits(handle, git.range);
     if (auto* reason = std::get_if<std::string>(&commits))
         return GitFailure{git.range.empty() ? "HEAD" : git.range,

@@ -1,7 +1,6 @@
 #include "tree/git/PackedRevision.h"
 
 #include "platform/MappedFile.h"
-#include "tree/git/HistoryCommits.h"
 #include "tree/git/PackReader.h"
 #include "tree/git/PackedTreeWalk.h"
 
@@ -149,6 +148,28 @@ std::optional<PackedRevision> readPackedRevision(const std::string& revision,
     if (!found)
         return std::nullopt;
     return PackedRevision{std::move(*repository), *commit, std::move(packs), std::move(*found)};
+}
+
+std::optional<PackedHistory> readPackedHistory(const std::string& range) {
+    if (!range.empty() && range != HEAD_NAME)
+        return std::nullopt;
+    std::optional<Repository> repository = likelyRepository();
+    if (!repository)
+        return std::nullopt;
+    const std::optional<git_oid> tip = headCommit(repository->gitFolder);
+    if (!tip)
+        return std::nullopt;
+    PackFiles packs = PackFiles::open(repository->gitFolder);
+    if (packs.empty())
+        return std::nullopt;
+    std::optional<std::vector<std::pair<git_oid, CommitFacts>>> chain;
+    {
+        PackReader reader(packs);
+        chain = firstParentChain(reader, *tip);
+    }
+    if (!chain)
+        return std::nullopt;
+    return PackedHistory{std::move(*repository), *tip, std::move(packs), std::move(*chain)};
 }
 
 } // namespace zemlo::git

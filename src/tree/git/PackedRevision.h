@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tree/git/HistoryCommits.h"
 #include "tree/git/PackFiles.h"
 #include "tree/git/Repository.h"
 #include "tree/git/RevisionFiles.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zemlo::git {
@@ -40,5 +42,18 @@ struct PackedRevision {
 std::optional<PackedRevision> readPackedRevision(const std::string& revision,
                                                  const std::vector<std::string>& paths,
                                                  const TreeSelection& selection);
+
+// The first-parent history of HEAD read from the packs alone while the library starts, with
+// the repository it was read from and its tip, for the library to confirm.
+struct PackedHistory {
+    Repository repository;
+    git_oid tip;
+    PackFiles packs;
+    std::vector<std::pair<git_oid, CommitFacts>> chain; // oldest first
+};
+
+// Empty for a range other than HEAD's history ("" or "HEAD"), and wherever the packs alone
+// do not give the commits.
+std::optional<PackedHistory> readPackedHistory(const std::string& range);
 
 } // namespace zemlo::git
