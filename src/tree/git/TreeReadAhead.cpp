@@ -3,6 +3,7 @@
 #include "tree/git/PackReader.h"
 
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -34,12 +35,8 @@ void TreeReadAhead::run() {
         ObjectIdTable seen;
         for (std::size_t commit = 0; commit < commitTrees_.size(); ++commit) {
             readCommit(reader, commit, seen);
-            const std::lock_guard lock(mutex_);
-            if (stopping_)
+            if (!handOver(commit + 1))
                 break;
-            commitsRead_ = commit + 1;
-            if (walkWaits_)
-                treesRead_.notify_one();
         }
     } catch (...) {
         // Deliberately dropped: out of memory here stops the reading ahead, and the walk,
@@ -56,11 +53,10 @@ void TreeReadAhead::run() {
 void TreeReadAhead::readCommit(PackReader& reader, std::size_t commit, ObjectIdTable& seen) {
     // The trees still to read, last first; a tree's own trees go on top of it in reverse,
     // so that the first of them is read next, as the walk meets them.
-    std::vector<git_oid> pending{commitTrees_[commit]};
-    std::vector<git_oid> below;
-    while (!pending.empty()) {
-        const git_oid id = pending.back();
-        pending.pop_back();
+    pending_.assign(1, commitTrees_[commit]);
+    while (!pending_.empty()) {
+        const git_oid id = pending_.back();
+        pending_.pop_back();
         if (!seen.insert(id))
             continue;
         Read read{id, commit, std::nullopt};
@@ -70,14 +66,17 @@ void TreeReadAhead::readCommit(PackReader& reader, std::size_t commit, ObjectIdT
                 read.tree.reset();
         }
         if (read.tree) {
-            below.clear();
+            below_.clear();
             for (const TreeEntry& entry : read.tree->entries()) {
                 if (entry.mode == GIT_FILEMODE_TREE)
-                    below.push_back(entry.id);
+                    below_.push_back(entry.id);
             }
-            pending.insert(pending.end(), below.rbegin(), below.rend());
+            pending_.insert(pending_.end(), below_.rbegin(), below_.rend());
+            batchEntries_ += read.tree->entries().size();
         }
-        if (!handOver(std::move(read)))
+        batch_.push_back(std::move(read));
+        if ((batch_.size() == BATCH || walkWaits_.load(std::memory_order_relaxed)) &&
+            !handOver(commit))
             return;
     }
 }
@@ -98,18 +97,21 @@ TreeEntries TreeReadAhead::spare() {
     return tree;
 }
 
-bool TreeReadAhead::handOver(Read read) {
-    const std::size_t entries = read.tree ? read.tree->entries().size() : 0;
+bool TreeReadAhead::handOver(std::size_t commitsRead) {
     std::unique_lock lock(mutex_);
     threadWaits_ = true;
     roomMade_.wait(lock, [&] {
-        return stopping_ || ready_.empty() || readyEntries_ + entries <= entriesHeld_;
+        return stopping_ || ready_.empty() || readyEntries_ + batchEntries_ <= entriesHeld_;
     });
     threadWaits_ = false;
     if (stopping_)
         return false;
-    ready_.push_back(std::move(read));
-    readyEntries_ += entries;
+    ready_.insert(ready_.end(), std::make_move_iterator(batch_.begin()),
+                  std::make_move_iterator(batch_.end()));
+    readyEntries_ += batchEntries_;
+    commitsRead_ = commitsRead;
+    batch_.clear();
+    batchEntries_ = 0;
     if (walkWaits_)
         treesRead_.notify_one();
     return true;

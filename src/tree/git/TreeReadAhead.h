@@ -4,6 +4,7 @@
 #include "tree/git/PackFiles.h"
 #include "tree/git/TreeEntries.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -27,8 +28,11 @@ class TreeReadAhead {
 public:
     // The trees read and not yet taken hold about so many entries, at most twice as many.
     static constexpr std::size_t ENTRIES_HELD = 4096;
-    // The trees given back that are kept for their room.
-    static constexpr std::size_t SPARES = 64;
+    // The trees given back that are kept for their room: about as many as are read and not
+    // yet given back.
+    static constexpr std::size_t SPARES = 256;
+    // The trees read that are handed over at once, unless the walk waits for them.
+    static constexpr std::size_t BATCH = 16;
 
     // For the commits whose trees those are, in the order the walk takes them.
     TreeReadAhead(const PackFiles& packs, std::vector<git_oid> commitTrees,
@@ -55,8 +59,9 @@ private:
 
     void run();
     void readCommit(PackReader& reader, std::size_t commit, ObjectIdTable& seen);
-    // False when the walk is done with the trees.
-    bool handOver(Read read);
+    // Hands over the batch, with the number of the commits read whole; false when the walk
+    // is done with the trees.
+    bool handOver(std::size_t commitsRead);
     TreeEntries spare();
 
     const PackFiles& packs_;
@@ -64,22 +69,26 @@ private:
     std::size_t entriesHeld_;
 
     std::mutex mutex_;
-    std::condition_variable roomMade_;  // for the thread, when it waits for the walk
-    std::condition_variable treesRead_; // for the walk, when it waits for the thread
-    std::vector<Read> ready_;           // under mutex_, in the order read
-    std::vector<TreeEntries> spent_;    // under mutex_: given back
-    std::size_t readyEntries_ = 0;      // under mutex_
-    std::size_t commitsRead_ = 0;       // under mutex_: all of their trees are in ready_
-    bool finished_ = false;             // under mutex_: the thread reads no more
-    bool stopping_ = false;             // under mutex_: the walk takes no more
-    bool threadWaits_ = false;          // under mutex_
-    bool walkWaits_ = false;            // under mutex_
+    std::condition_variable roomMade_;   // for the thread, when it waits for the walk
+    std::condition_variable treesRead_;  // for the walk, when it waits for the thread
+    std::vector<Read> ready_;            // under mutex_, in the order read
+    std::vector<TreeEntries> spent_;     // under mutex_: given back
+    std::size_t readyEntries_ = 0;       // under mutex_
+    std::size_t commitsRead_ = 0;        // under mutex_: all of their trees are in ready_
+    bool finished_ = false;              // under mutex_: the thread reads no more
+    bool stopping_ = false;              // under mutex_: the walk takes no more
+    bool threadWaits_ = false;           // under mutex_
+    std::atomic<bool> walkWaits_{false}; // set under mutex_, looked at by the thread without
 
     std::vector<Read> taking_; // the walk's own: the trees taken from ready_ at once
     std::size_t takingAt_ = 0;
     std::vector<TreeEntries> givenBack_; // the walk's own, for spent_
     ObjectIdTable taken_;                // the walk's own: every id it has had from the thread
     std::vector<TreeEntries> spares_;    // the thread's own
+    std::vector<Read> batch_;            // the thread's own: read, not yet handed over
+    std::size_t batchEntries_ = 0;
+    std::vector<git_oid> pending_; // the thread's own: the trees of a commit to read
+    std::vector<git_oid> below_;   // the thread's own: the trees of a tree
     std::thread thread_;
 };
 
