@@ -39,18 +39,18 @@ std::optional<CommitChain> packedHistory(git_repository* repository, const PackF
     return firstParentChain(reader, *git_object_id(commit.get()));
 }
 
-// The trees of a commit chain: reading them ahead of the walk takes a thread from the
-// blobs', which is worth it where there are a few of them and the trees are all to read,
-// no cache knowing the totals of any.
-std::optional<std::vector<git_oid>> treesToReadAhead(const std::optional<CommitChain>& chain,
-                                                     const BlobCounts& counts, std::size_t jobs) {
-    if (!chain || !counts.allTrees().empty() || jobs < READ_AHEAD_JOBS)
-        return std::nullopt;
+// Reads the trees of a commit chain ahead of the walk, which takes a thread from the blobs':
+// worth it where there are a few of them and the trees are all to read, no cache knowing
+// the totals of any.
+void startReadingAhead(std::optional<TreeReadAhead>& ahead, const PackFiles& packs,
+                       const CommitChain& chain, const BlobCounts& counts, std::size_t jobs) {
+    if (!counts.allTrees().empty() || jobs < READ_AHEAD_JOBS)
+        return;
     std::vector<git_oid> trees;
-    trees.reserve(chain->size());
-    for (const auto& [id, facts] : *chain)
+    trees.reserve(chain.size());
+    for (const auto& [id, facts] : chain)
         trees.push_back(facts.tree);
-    return trees;
+    ahead.emplace(packs, std::move(trees));
 }
 
 std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) {
@@ -72,16 +72,29 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, outcome.notes);
     std::optional<PackedHistory> early = readPackedHistory(git.range);
+    // So are its trees, from then on, ahead of the walk.
+    std::optional<TreeReadAhead> ahead;
+    if (early)
+        startReadingAhead(ahead, early->packs, early->chain, counts, measuring.jobs);
     library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
         return *failure;
     const Repository& opened = std::get<Repository>(repository);
     git_repository* handle = opened.handle.get();
-    if (early && !sameRepository(early->repository, opened))
+    if (early && !sameRepository(early->repository, opened)) {
+        ahead.reset();
         early.reset();
-    const PackFiles packs = early ? std::move(early->packs) : PackFiles::open(opened.gitFolder);
+    }
+    std::optional<PackFiles> ownPacks; // the packs stay where the trees are read ahead from
+    const PackFiles& packs =
+        early ? early->packs : ownPacks.emplace(PackFiles::open(opened.gitFolder));
+    const std::optional<git_oid> earlyTip = early ? std::optional(early->tip) : std::nullopt;
     const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
+    if (ahead && (!chain || chain->empty() || !git_oid_equal(&chain->back().first, &*earlyTip)))
+        ahead.reset(); // the trees of another history
+    if (!ahead && chain)
+        startReadingAhead(ahead, packs, *chain, counts, measuring.jobs);
     auto commits = chain ? idsOf(*chain) : historyCommits(handle, git.range);
     if (auto* reason = std::get_if<std::string>(&commits))
         return GitFailure{git.range.empty() ? "HEAD" : git.range,
@@ -100,12 +113,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
                        git.cacheFile.empty() ? HistoryGraph::TreeTotalsKept::No
                                              : HistoryGraph::TreeTotalsKept::ForACache,
                        outcome.notes);
-    std::optional<TreeReadAhead> ahead;
-    if (std::optional<std::vector<git_oid>> trees =
-            treesToReadAhead(chain, counts, measuring.jobs)) {
-        ahead.emplace(packs, std::move(*trees));
+    if (ahead)
         graph.takeTreesFrom(&*ahead);
-    }
     BlobPipeline pipeline(opened.gitFolder, packs, ahead ? measuring.jobs - 1 : measuring.jobs);
     std::size_t handedOver = 0;
     outcome.report.commits.reserve(ids.size());
