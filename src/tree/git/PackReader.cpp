@@ -3,7 +3,6 @@
 #include "tree/git/PackDelta.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -79,14 +78,13 @@ std::unique_ptr<char[]> room(std::uint64_t size) {
 
 } // namespace
 
-PackReader::PackReader(const PackFiles& packs, Keeping keeping) : packs_(packs), keeping_(keeping) {
-    if (inflateInit(&stream_) != Z_OK)
+PackReader::PackReader(const PackFiles& packs, Keeping keeping)
+    : packs_(packs), keeping_(keeping), inflater_(libdeflate_alloc_decompressor()) {
+    if (!inflater_)
         throw std::bad_alloc();
 }
 
-PackReader::~PackReader() {
-    inflateEnd(&stream_);
-}
+PackReader::~PackReader() = default;
 
 std::optional<std::string_view> PackReader::blob(const git_oid& id) {
     const std::optional<PackPlace> place = packs_.find(id);
@@ -212,35 +210,18 @@ void PackReader::makeRoom(std::size_t size) {
     }
 }
 
-// Inflates the zlib stream at the offset into out, which has room for one byte more than
-// size, so that a stream of exactly size bytes is seen to end there.
+// Inflates the zlib stream at the offset into out, which has room for size bytes: a stream
+// of more or fewer bytes is a damaged entry. libdeflate inflates a stream whose size is
+// known, as a pack's entry's is, at twice the speed of zlib; it reads no further than the
+// stream's end, wherever the pack ends.
 bool PackReader::inflateInto(std::string_view pack, std::uint64_t at, char* out, std::size_t size) {
-    if (inflateReset(&stream_) != Z_OK || at >= pack.size())
+    if (at >= pack.size())
         return false;
-    std::size_t inputLeft = pack.size() - static_cast<std::size_t>(at);
-    std::size_t outputLeft = size + 1;
-    // zlib only reads its input, though its declaration does not say so.
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pack.data() + at));
-    stream_.next_out = reinterpret_cast<Bytef*>(out);
-    stream_.avail_in = 0;
-    stream_.avail_out = 0;
-    for (;;) {
-        if (stream_.avail_in == 0) {
-            stream_.avail_in = static_cast<uInt>(std::min<std::size_t>(inputLeft, UINT_MAX));
-            inputLeft -= stream_.avail_in;
-        }
-        if (stream_.avail_out == 0) {
-            stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(outputLeft, UINT_MAX));
-            outputLeft -= stream_.avail_out;
-        }
-        const int result = inflate(&stream_, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-            return stream_.total_out == size;
-        if (result == Z_MEM_ERROR)
-            throw std::bad_alloc();
-        if (result != Z_OK)
-            return false;
-    }
+    std::size_t made = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        inflater_.get(), pack.data() + at, pack.size() - static_cast<std::size_t>(at), out, size,
+        nullptr, &made);
+    return result == LIBDEFLATE_SUCCESS && made == size;
 }
 
 } // namespace zemlo::git

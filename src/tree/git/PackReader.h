@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <libdeflate.h>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <zlib.h>
 
 namespace zemlo::git {
 
@@ -81,7 +81,12 @@ private:
 
     const PackFiles& packs_;
     Keeping keeping_;
-    z_stream stream_{};
+    struct FreeInflater {
+        void operator()(libdeflate_decompressor* inflater) const {
+            libdeflate_free_decompressor(inflater);
+        }
+    };
+    std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;
     std::vector<Made> made_;
     std::unordered_map<std::uint64_t, std::size_t> madeAt_; // by placeKey, into made_
     std::size_t madeBytes_ = 0;
