@@ -151,6 +151,23 @@ TEST_F(PackReaderTest, WhatThePackLacksOrIsOfAnotherKindIsNone) {
     EXPECT_TRUE(PackFiles::open((folder / "none").string()).empty());
 }
 
+TEST_F(PackReaderTest, AnObjectLargerThanAllAReaderKeepsReadsFirstOrAfterOthers) {
+    const Written small = blob("int small;\n");
+    const Written large = blob(std::string(PackReader::FEW.bytes + 1, 'x'));
+    pack(std::vector<Written>{small, large});
+    const PackFiles packs = PackFiles::open(folder.string());
+    for (const bool largeFirst : {true, false}) {
+        SCOPED_TRACE(largeFirst ? "the large one first" : "the large one after another");
+        PackReader reader(packs);
+        for (const Written* written : largeFirst ? std::vector{&large, &small, &large}
+                                                 : std::vector{&small, &large, &small}) {
+            const std::optional<std::string_view> read = reader.blob(written->id);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(*read, written->bytes);
+        }
+    }
+}
+
 TEST_F(PackReaderTest, ADamagedPackGivesTheBlobOrNone) {
     const std::vector<Written> blobs = versions();
     pack(blobs);

@@ -185,8 +185,8 @@ const PackReader::Made& PackReader::keep(PackPlace place, PackedKind kind,
 // When the objects kept are too many or too large for one more, puts away the half used
 // longest ago, or all of them for an object too large for the half that is left.
 void PackReader::makeRoom(std::size_t size) {
-    if (made_.size() < keeping_.objects && madeBytes_ + size <= keeping_.bytes)
-        return;
+    if (made_.empty() || (made_.size() < keeping_.objects && madeBytes_ + size <= keeping_.bytes))
+        return; // nothing to put away, or room enough: an object larger than all is kept alone
     std::vector<std::uint64_t> uses;
     uses.reserve(made_.size());
     for (const Made& object : made_)
