@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <optional>
-#include <system_error>
 #include <unordered_set>
 
 namespace zemlo::git {
@@ -54,16 +52,6 @@ void BlobCounts::reserve(std::size_t entries) {
 
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts) {
-    const bool anyToMeasure = std::any_of(blobs.begin(), blobs.end(), [&](const BlobKey& key) {
-        return counts.find(key) == nullptr;
-    });
-    const PackFiles packs = anyToMeasure ? PackFiles::open(gitFolder) : PackFiles();
-    return measureBlobs(packs, gitFolder, std::move(blobs), jobs, counts);
-}
-
-std::vector<BlobFailure> measureBlobs(const PackFiles& packs, const std::string& gitFolder,
-                                      std::vector<BlobKey> blobs, std::size_t jobs,
-                                      BlobCounts& counts, GitLibrary* library) {
     std::unordered_set<BlobKey, BlobKeyHash> seen;
     std::erase_if(blobs, [&](const BlobKey& key) {
         return counts.find(key) != nullptr || !seen.insert(key).second;
@@ -73,9 +61,10 @@ std::vector<BlobFailure> measureBlobs(const PackFiles& packs, const std::string&
     // thread's repository has just unpacked.
     std::vector<MeasuredBlob> results(blobs.size());
     const std::size_t runs = (blobs.size() + BLOBS_PER_RUN - 1) / BLOBS_PER_RUN;
+    const PackFiles packs = blobs.empty() ? PackFiles() : PackFiles::open(gitFolder);
     forEachOnThreads(
         runs, std::min(jobs, blobs.size() / BLOBS_PER_THREAD + 1),
-        [&] { return std::make_unique<BlobReader>(packs, gitFolder, library); },
+        [&] { return std::make_unique<BlobReader>(packs, gitFolder); },
         [&](std::size_t run, const std::unique_ptr<BlobReader>& reader) {
             const std::size_t end = std::min(blobs.size(), (run + 1) * BLOBS_PER_RUN);
             for (std::size_t n = run * BLOBS_PER_RUN; n < end; ++n)
@@ -94,45 +83,6 @@ std::vector<BlobFailure> measureBlobs(const PackFiles& packs, const std::string&
     }
     counts.countMeasured(measured);
     return failures;
-}
-
-BlobsMeasuredBeside::BlobsMeasuredBeside(const PackFiles& packs, const std::string& gitFolder,
-                                         std::vector<BlobKey> blobs, std::size_t jobs,
-                                         const BlobCounts& known, GitLibrary& library)
-    : packs_(packs), gitFolder_(gitFolder), blobs_(std::move(blobs)), jobs_(jobs),
-      library_(library) {
-    std::erase_if(blobs_, [&](const BlobKey& key) { return known.find(key) != nullptr; });
-    try {
-        thread_ = std::thread([this] { measure(); });
-    } catch (const std::system_error&) {
-        measure(); // no thread to be had: measured here and now
-    } catch (const std::bad_alloc&) {
-        measure(); // as above: a thread's own state is memory too
-    }
-}
-
-void BlobsMeasuredBeside::measure() {
-    try {
-        failures_ =
-            measureBlobs(packs_, gitFolder_, std::move(blobs_), jobs_, measured_, &library_);
-    } catch (...) {
-        failure_ = std::current_exception();
-    }
-}
-
-BlobsMeasuredBeside::~BlobsMeasuredBeside() {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-std::vector<BlobFailure> BlobsMeasuredBeside::finish(BlobCounts& counts) {
-    if (thread_.joinable())
-        thread_.join();
-    if (failure_)
-        std::rethrow_exception(failure_);
-    counts.countMeasured(measured_.measured());
-    counts.addAll(std::move(measured_));
-    return std::move(failures_);
 }
 
 } // namespace zemlo::git

@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -84,7 +82,6 @@ private:
 };
 
 class BlobReader;
-class PackFiles;
 
 struct MeasuredBlob {
     std::optional<BufferCounts> counts; // empty when the blob could not be read
@@ -104,41 +101,5 @@ struct BlobFailure {
 // versions of one file best stand together. Returns the blobs that could not be read.
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,
                                       std::size_t jobs, BlobCounts& counts);
-
-// The same on packs already open, the readers waiting for library before their first read
-// when it is given.
-std::vector<BlobFailure> measureBlobs(const PackFiles& packs, const std::string& gitFolder,
-                                      std::vector<BlobKey> blobs, std::size_t jobs,
-                                      BlobCounts& counts, GitLibrary* library = nullptr);
-
-// Blobs measured on a thread of their own, beside the caller, into counts of their own: a
-// run measures the files it found while the library starts and confirms what it found.
-class BlobsMeasuredBeside {
-public:
-    // Measures those of the blobs that known lacks; known is not changed meanwhile.
-    BlobsMeasuredBeside(const PackFiles& packs, const std::string& gitFolder,
-                        std::vector<BlobKey> blobs, std::size_t jobs, const BlobCounts& known,
-                        GitLibrary& library);
-    ~BlobsMeasuredBeside();
-    BlobsMeasuredBeside(const BlobsMeasuredBeside&) = delete;
-    BlobsMeasuredBeside& operator=(const BlobsMeasuredBeside&) = delete;
-
-    // Waits for them, adds their counts to counts and returns the blobs that could not be
-    // read. A failure of the thread (out of memory) is thrown again here.
-    std::vector<BlobFailure> finish(BlobCounts& counts);
-
-private:
-    void measure();
-
-    const PackFiles& packs_;
-    const std::string& gitFolder_;
-    std::vector<BlobKey> blobs_;
-    std::size_t jobs_;
-    GitLibrary& library_;
-    BlobCounts measured_;
-    std::vector<BlobFailure> failures_;
-    std::exception_ptr failure_;
-    std::thread thread_;
-};
 
 } // namespace zemlo::git

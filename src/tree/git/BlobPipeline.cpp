@@ -14,8 +14,8 @@ constexpr std::size_t BATCH = 32;
 } // namespace
 
 BlobPipeline::BlobPipeline(const std::string& gitFolder, const PackFiles& packs,
-                           std::size_t threads)
-    : gitFolder_(gitFolder), packs_(packs), threads_(threads) {}
+                           std::size_t threads, GitLibrary* library)
+    : gitFolder_(gitFolder), packs_(packs), threads_(threads), library_(library) {}
 
 // The threads start with the first blob: a history whose blobs are all known needs none.
 void BlobPipeline::start() {
@@ -43,7 +43,7 @@ void BlobPipeline::add(const BlobKey& key, std::string_view path) {
         start();
     if (workers_.empty()) {
         if (!inlineReader_)
-            inlineReader_ = std::make_unique<BlobReader>(packs_, gitFolder_);
+            inlineReader_ = std::make_unique<BlobReader>(packs_, gitFolder_, library_);
         MeasuredBlob measured = measureBlob(*inlineReader_, key);
         inline_.push_back({key, std::move(measured.counts), std::move(measured.reason)});
         return;
@@ -65,7 +65,7 @@ void BlobPipeline::handOver(Worker& worker) {
 
 void BlobPipeline::run(Worker& worker) {
     try {
-        BlobReader reader(packs_, gitFolder_);
+        BlobReader reader(packs_, gitFolder_, library_);
         std::vector<BlobKey> work;
         for (;;) {
             {

@@ -21,8 +21,10 @@ namespace zemlo::git {
 // for the delta of the next.
 class BlobPipeline {
 public:
-    // On up to threads threads, reading the packs first.
-    BlobPipeline(const std::string& gitFolder, const PackFiles& packs, std::size_t threads);
+    // On up to threads threads, reading the packs first; where library is given, its
+    // readers wait for it before they read with it.
+    BlobPipeline(const std::string& gitFolder, const PackFiles& packs, std::size_t threads,
+                 GitLibrary* library = nullptr);
     ~BlobPipeline();
     BlobPipeline(const BlobPipeline&) = delete;
     BlobPipeline& operator=(const BlobPipeline&) = delete;
@@ -58,6 +60,7 @@ private:
     std::string gitFolder_;
     const PackFiles& packs_;
     std::size_t threads_;
+    GitLibrary* library_;
     bool started_ = false;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Result> inline_; // measured on the caller's thread where no thread started

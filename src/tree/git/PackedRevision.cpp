@@ -117,9 +117,8 @@ bool PackedRevision::isOf(const Repository& opened, const git_oid& named) const 
            std::memcmp(commit.id, named.id, GIT_OID_RAWSZ) == 0;
 }
 
-std::optional<PackedRevision> readPackedRevision(const std::string& revision,
-                                                 const std::vector<std::string>& paths,
-                                                 const TreeSelection& selection) {
+std::optional<PackedRevision> findPackedRevision(const std::string& revision,
+                                                 const std::vector<std::string>& paths) {
     if (revision != HEAD_NAME)
         return std::nullopt;
     std::optional<Repository> repository = likelyRepository();
@@ -134,20 +133,32 @@ std::optional<PackedRevision> readPackedRevision(const std::string& revision,
     PackFiles packs = PackFiles::open(repository->gitFolder);
     if (packs.empty())
         return std::nullopt;
-    std::optional<RevisionFiles> found;
+    std::optional<CommitFacts> facts;
     {
         PackReader reader(packs);
         const std::optional<std::string_view> text = reader.commit(*commit);
-        const std::optional<CommitFacts> facts =
-            text ? readCommitText(*text) : std::optional<CommitFacts>();
-        if (!facts)
-            return std::nullopt;
-        found = packedRevisionFiles(reader, facts->tree,
-                                    std::get<std::vector<SelectionRoot>>(roots), selection);
+        if (text)
+            facts = readCommitText(*text);
     }
-    if (!found)
+    if (!facts)
         return std::nullopt;
-    return PackedRevision{std::move(*repository), *commit, std::move(packs), std::move(*found)};
+    return PackedRevision{std::move(*repository),
+                          *commit,
+                          facts->tree,
+                          std::move(packs),
+                          std::move(std::get<std::vector<SelectionRoot>>(roots)),
+                          {}};
+}
+
+bool walkPackedRevision(PackedRevision& revision, const TreeSelection& selection,
+                        const std::function<void(const RevisionFile&)>& onFile) {
+    PackReader reader(revision.packs);
+    std::optional<RevisionFiles> found =
+        packedRevisionFiles(reader, revision.tree, revision.roots, selection, onFile);
+    if (!found)
+        return false;
+    revision.found = std::move(*found);
+    return true;
 }
 
 std::optional<PackedHistory> readPackedHistory(const std::string& range) {

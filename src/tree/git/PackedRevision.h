@@ -5,6 +5,7 @@
 #include "tree/git/Repository.h"
 #include "tree/git/RevisionFiles.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,24 +25,32 @@ bool sameRepository(const Repository& a, const Repository& b);
 // branch's file or its line in packed-refs. Empty where that takes more.
 std::optional<git_oid> headCommit(const std::string& gitFolder);
 
-// The files of HEAD under the paths, read from the packs alone while the library starts,
-// with the repository and the commit they were read from, for the library to confirm.
+// HEAD's commit and its tree, found in the refs and the packs alone while the library
+// starts, with the repository they were found in, for the library to confirm; then the
+// files of the tree under the paths, read from the packs too.
 struct PackedRevision {
     Repository repository;
     git_oid commit;
+    git_oid tree;
     PackFiles packs;
-    RevisionFiles found;
+    std::vector<SelectionRoot> roots;
+    RevisionFiles found; // once walked
 
     // Whether the library's repository and commit are those these files were read from.
     bool isOf(const Repository& opened, const git_oid& named) const;
 };
 
-// Empty where any of it would need the library or say a problem, for the library to do all
-// of it: a revision other than HEAD, a .git that is not a folder, a commit or a tree that
-// the packs lack, a .zemloignore to read, a path that the commit lacks.
-std::optional<PackedRevision> readPackedRevision(const std::string& revision,
-                                                 const std::vector<std::string>& paths,
-                                                 const TreeSelection& selection);
+// Empty where any of it would need the library, for the library to do all of it: a
+// revision other than HEAD, a .git that is not a folder, a commit that the packs lack, a
+// path outside the work tree.
+std::optional<PackedRevision> findPackedRevision(const std::string& revision,
+                                                 const std::vector<std::string>& paths);
+
+// Reads the files into found, handing each to onFile as soon as it is found; false where
+// that would need the library or say a problem: a tree that the packs lack, a .zemloignore
+// to read, a path that the commit lacks.
+bool walkPackedRevision(PackedRevision& revision, const TreeSelection& selection,
+                        const std::function<void(const RevisionFile&)>& onFile);
 
 // The first-parent history of HEAD read from the packs alone while the library starts, with
 // the repository it was read from and its tip, for the library to confirm.

@@ -29,8 +29,16 @@ struct PendingEntries {
 // library would be needed or a problem said.
 class PackedTreeWalk {
 public:
-    PackedTreeWalk(PackReader& packs, const TreeSelection& selection, RevisionFiles& found)
-        : packs_(packs), selection_(selection), rules_(nullptr, selection.rules), found_(found) {}
+    PackedTreeWalk(PackReader& packs, const TreeSelection& selection, RevisionFiles& found,
+                   const std::function<void(const RevisionFile&)>& onFile)
+        : packs_(packs), selection_(selection), rules_(nullptr, selection.rules), found_(found),
+          onFile_(onFile) {}
+
+    void add(RevisionFile file) {
+        found_.files.push_back(std::move(file));
+        if (onFile_)
+            onFile_(found_.files.back());
+    }
 
     // The rules of the folder whose tree is that, below parent; empty where its
     // .zemloignore would be read, which the library reads.
@@ -63,8 +71,8 @@ private:
                 continue;
             if (isFileMode(entry.mode)) {
                 if (const std::optional<SourceMode> mode = selection_.suffixes.modeFor(entry.name))
-                    found_.files.push_back({entryPath(pending.shown, entry.name), *mode, entry.id,
-                                            entryPath(pending.folder.treePath, entry.name)});
+                    add({entryPath(pending.shown, entry.name), *mode, entry.id,
+                         entryPath(pending.folder.treePath, entry.name)});
                 continue;
             }
             if (!isTree)
@@ -86,6 +94,7 @@ private:
     const TreeSelection& selection_;
     TreeRules rules_;
     RevisionFiles& found_;
+    const std::function<void(const RevisionFile&)>& onFile_;
     std::size_t userStart_ = 0;
     std::vector<PendingEntries> pending_;
 };
@@ -93,7 +102,7 @@ private:
 // The files under a root that names a path below the top, as revisionFiles takes them,
 // with the rules of every folder on the way.
 bool walkPackedRoot(PackReader& packs, const git_oid& top, const SelectionRoot& root,
-                    const TreeSelection& selection, PackedTreeWalk& walk, RevisionFiles& found) {
+                    const TreeSelection& selection, PackedTreeWalk& walk) {
     std::optional<TreeEntries> tree = packedTree(packs, top);
     if (!tree)
         return false;
@@ -118,7 +127,7 @@ bool walkPackedRoot(PackReader& packs, const git_oid& top, const SelectionRoot& 
             const std::optional<SourceMode> syntax = selection.suffixes.modeFor(root.treePath);
             if (syntax && isFileMode(entry->mode) &&
                 !userPatternsLeaveOut(selection.rules, root.shown))
-                found.files.push_back({root.shown, *syntax, entry->id, root.treePath});
+                walk.add({root.shown, *syntax, entry->id, root.treePath});
             return true;
         }
         tree = packedTree(packs, entry->id);
@@ -133,14 +142,15 @@ bool walkPackedRoot(PackReader& packs, const git_oid& top, const SelectionRoot& 
 
 } // namespace
 
-std::optional<RevisionFiles> packedRevisionFiles(PackReader& packs, const git_oid& tree,
-                                                 const std::vector<SelectionRoot>& roots,
-                                                 const TreeSelection& selection) {
-    RevisionFiles found;
-    PackedTreeWalk walk(packs, selection, found);
+std::optional<RevisionFiles>
+packedRevisionFiles(PackReader& packs, const git_oid& tree, const std::vector<SelectionRoot>& roots,
+                    const TreeSelection& selection,
+                    const std::function<void(const RevisionFile&)>& found) {
+    RevisionFiles files;
+    PackedTreeWalk walk(packs, selection, files, found);
     for (const SelectionRoot& root : roots) {
         if (!root.treePath.empty()) {
-            if (!walkPackedRoot(packs, tree, root, selection, walk, found))
+            if (!walkPackedRoot(packs, tree, root, selection, walk))
                 return std::nullopt;
             continue;
         }
@@ -150,9 +160,9 @@ std::optional<RevisionFiles> packedRevisionFiles(PackReader& packs, const git_oi
         if (!folder || !walk.walk(std::move(*top), root.shown, std::move(*folder)))
             return std::nullopt;
     }
-    std::sort(found.files.begin(), found.files.end(),
+    std::sort(files.files.begin(), files.files.end(),
               [](const RevisionFile& a, const RevisionFile& b) { return a.path < b.path; });
-    return found;
+    return files;
 }
 
 } // namespace zemlo::git

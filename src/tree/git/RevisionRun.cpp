@@ -1,6 +1,9 @@
+#include "tree/git/BlobPipeline.h"
 #include "tree/git/GitHandles.h"
 #include "tree/git/PackedRevision.h"
 #include "tree/git/RunParts.h"
+
+#include <unordered_set>
 
 namespace zemlo::git {
 namespace {
@@ -29,12 +32,23 @@ measureRevision(const TreeMeasureSettings& measuring, const GitSettings& git) {
     GitNotes notes;
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, notes);
-    std::optional<PackedRevision> packed =
-        readPackedRevision(git.revision, measuring.paths, selection);
-    std::optional<BlobsMeasuredBeside> early;
-    if (packed)
-        early.emplace(packed->packs, packed->repository.gitFolder, blobsOf(packed->found),
-                      measuring.jobs, counts, library);
+    std::optional<PackedRevision> packed = findPackedRevision(git.revision, measuring.paths);
+    std::optional<BlobPipeline> early;
+    if (packed) {
+        // Each blob goes to a thread as soon as a tree names it, once, unless the cache
+        // knows its counts.
+        early.emplace(packed->repository.gitFolder, packed->packs, measuring.jobs, &library);
+        std::unordered_set<BlobKey, BlobKeyHash> handedOver;
+        const bool walked = walkPackedRevision(*packed, selection, [&](const RevisionFile& file) {
+            const BlobKey key{file.id, file.mode};
+            if (counts.find(key) == nullptr && handedOver.insert(key).second)
+                early->add(key, file.treePath);
+        });
+        if (!walked) {
+            early.reset(); // before the packs it reads
+            packed.reset();
+        }
+    }
     library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
