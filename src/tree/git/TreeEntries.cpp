@@ -27,6 +27,21 @@ git_filemode_t normalMode(std::uint32_t mode) {
     return GIT_FILEMODE_BLOB;
 }
 
+// About how many entries the bytes of a tree hold, each a name's end and an id: room for
+// exactly so many, since trees read ahead of a history's walk wait in memory.
+std::size_t entryCount(const char* at, const char* end) {
+    std::size_t count = 0;
+    while (at != end) {
+        const auto* nul =
+            static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
+        if (nul == nullptr || end - (nul + 1) < GIT_OID_RAWSZ)
+            break;
+        ++count;
+        at = nul + 1 + GIT_OID_RAWSZ;
+    }
+    return count;
+}
+
 } // namespace
 
 std::optional<TreeEntries> TreeEntries::parse(std::string_view bytes) {
@@ -47,10 +62,9 @@ bool TreeEntries::assign(std::string_view bytes) {
 }
 
 bool TreeEntries::parseBytes() {
-    // An entry takes at least the id, the mode, a blank, a name and its end.
-    entries_.reserve(bytes_.size() / (GIT_OID_RAWSZ + 5) + 1);
     const char* at = bytes_.data();
     const char* const end = at + bytes_.size();
+    entries_.reserve(entryCount(at, end));
     while (at != end) {
         std::uint32_t mode = 0;
         const char* modeStart = at;

@@ -27,7 +27,7 @@ class PackReader;
 class TreeReadAhead {
 public:
     // The trees read and not yet taken hold about so many entries, at most twice as many.
-    static constexpr std::size_t ENTRIES_HELD = 4096;
+    static constexpr std::size_t ENTRIES_HELD = 16384;
     // The trees given back that are kept for their room: about as many as are read and not
     // yet given back.
     static constexpr std::size_t SPARES = 256;
