@@ -47,8 +47,8 @@ std::optional<PackedRevision> findPackedRevision(const std::string& revision,
                                                  const std::vector<std::string>& paths);
 
 // Reads the files into found, handing each to onFile as soon as it is found; false where
-// that would need the library or say a problem: a tree that the packs lack, a .zemloignore
-// to read, a path that the commit lacks.
+// that would need the library or say a problem: a tree or a .zemloignore that the packs
+// lack, a path that the commit lacks.
 bool walkPackedRevision(PackedRevision& revision, const TreeSelection& selection,
                         const std::function<void(const RevisionFile&)>& onFile);
 

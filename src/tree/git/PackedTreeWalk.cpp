@@ -40,14 +40,19 @@ public:
             onFile_(found_.files.back());
     }
 
-    // The rules of the folder whose tree is that, below parent; empty where its
-    // .zemloignore would be read, which the library reads.
+    // The rules of the folder whose tree is that, below parent, with its .zemloignore, a
+    // blob or a link as a checkout has it, read from the packs; empty where the packs lack
+    // it.
     std::optional<TreeFolder> enter(const TreeFolder& parent, const TreeEntries& tree,
-                                    std::string treePath) const {
-        if (rules_.run().ignoreFiles != IgnoreFiles::Skipped &&
-            tree.named(ZEMLO_IGNORE_NAME) != nullptr)
+                                    std::string treePath) {
+        const TreeEntry* ignore = tree.named(ZEMLO_IGNORE_NAME);
+        if (rules_.run().ignoreFiles == IgnoreFiles::Skipped || ignore == nullptr ||
+            ignore->mode == GIT_FILEMODE_TREE || ignore->mode == GIT_FILEMODE_COMMIT)
+            return rules_.enter(parent, static_cast<const git_oid*>(nullptr), std::move(treePath));
+        const std::optional<std::string_view> text = packs_.blob(ignore->id);
+        if (!text)
             return std::nullopt;
-        return rules_.enter(parent, static_cast<const git_oid*>(nullptr), std::move(treePath));
+        return rules_.enter(parent, ignore->id, *text, std::move(treePath));
     }
 
     bool walk(TreeEntries top, std::string shown, TreeFolder folder) {

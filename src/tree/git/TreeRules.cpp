@@ -36,13 +36,23 @@ TreeFolder TreeRules::enter(const TreeFolder& parent, const git_oid* ignore,
     if (git_blob_lookup(&blob, repository_, ignore) != 0)
         return folder;
     const BlobHandle text(blob);
+    return enter(parent, *ignore,
+                 {static_cast<const char*>(git_blob_rawcontent(blob)),
+                  static_cast<std::size_t>(git_blob_rawsize(blob))},
+                 std::move(folder.treePath));
+}
+
+TreeFolder TreeRules::enter(const TreeFolder& parent, const git_oid& ignore,
+                            std::string_view ignoreText, std::string treePath) const {
+    TreeFolder folder{parent.rules, std::move(treePath), parent.rulesKey};
+    if (run_.ignoreFiles == IgnoreFiles::Skipped)
+        return folder;
     auto rules = std::make_shared<FolderRules>();
     rules->parent = parent.rules;
     rules->pathStart = folder.treePath.empty() ? 0 : folder.treePath.size() + 1;
-    rules->zemloIgnore.addText({static_cast<const char*>(git_blob_rawcontent(blob)),
-                                static_cast<std::size_t>(git_blob_rawsize(blob))});
+    rules->zemloIgnore.addText(ignoreText);
     folder.rules = std::move(rules);
-    folder.rulesKey.append(reinterpret_cast<const char*>(ignore->id), GIT_OID_RAWSZ);
+    folder.rulesKey.append(reinterpret_cast<const char*>(ignore.id), GIT_OID_RAWSZ);
     folder.rulesKey += folder.treePath;
     folder.rulesKey += '\0';
     return folder;

@@ -31,6 +31,9 @@ public:
 
     // The top of a commit's tree.
     TreeFolder top(const git_tree* tree) const;
+    // The same for a .zemloignore whose text is at hand, read from the packs.
+    TreeFolder enter(const TreeFolder& parent, const git_oid& zemloIgnore,
+                     std::string_view ignoreText, std::string treePath) const;
     // A folder below parent, the tree at treePath, with its own .zemloignore if it has one.
     TreeFolder enter(const TreeFolder& parent, const git_tree* tree, std::string treePath) const;
     // The same for a tree read as its entries, whose .zemloignore blob, if any, is that one.
