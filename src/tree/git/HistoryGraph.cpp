@@ -14,6 +14,18 @@ void addTotals(TreeTotals& totals, const TreeTotals& more) {
     totals.assembler += more.assembler;
 }
 
+// Compared a byte at a time: a suffix is a few bytes, fewer than a call to compare them
+// would cost.
+bool isSameShortText(std::string_view one, std::string_view other) {
+    if (one.size() != other.size())
+        return false;
+    for (std::size_t n = 0; n < one.size(); ++n) {
+        if (one[n] != other[n])
+            return false;
+    }
+    return true;
+}
+
 bool isFileMode(git_filemode_t mode) {
     return mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE;
 }
@@ -306,7 +318,7 @@ std::optional<SourceMode> HistoryGraph::modeOf(const TreeEntry& entry) {
         return std::nullopt;
     const std::string_view suffix = name.substr(dot + 1);
     for (const auto& [known, mode] : suffixModes_) {
-        if (known == suffix)
+        if (isSameShortText(known, suffix))
             return mode;
     }
     const std::optional<SourceMode> mode = selection_.suffixes.modeFor(name);

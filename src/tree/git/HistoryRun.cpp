@@ -129,7 +129,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
         }
     }
     graph.takeTreesFrom(nullptr);
-    ahead.reset(); // its trees and the objects its reader keeps, before the blobs' results
+    if (ahead)
+        ahead->walkDone();
     const std::vector<BlobFailure> failures = pipeline.finish(counts);
     for (std::size_t n = 0; n < graph.blobs().size() && !failures.empty(); ++n) {
         for (const BlobFailure& failure : failures) {

@@ -20,13 +20,20 @@ TreeReadAhead::TreeReadAhead(const PackFiles& packs, std::vector<git_oid> commit
 }
 
 TreeReadAhead::~TreeReadAhead() {
+    walkDone();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TreeReadAhead::walkDone() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        spent_.insert(spent_.end(), std::make_move_iterator(givenBack_.begin()),
+                      std::make_move_iterator(givenBack_.end()));
     }
+    givenBack_.clear();
     roomMade_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
 }
 
 void TreeReadAhead::run() {
@@ -42,12 +49,20 @@ void TreeReadAhead::run() {
         // Deliberately dropped: out of memory here stops the reading ahead, and the walk,
         // which reads what it is not handed, meets the failure itself if it is still short.
     }
-    spares_.clear();
+    // What this thread made is freed here, where the allocator frees it quickest, the
+    // trees given back last once the walk is done with all of them.
+    spares_ = {};
+    batch_ = {};
+    pending_ = {};
+    below_ = {};
+    std::vector<TreeEntries> spent;
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         finished_ = true;
+        treesRead_.notify_one();
+        roomMade_.wait(lock, [&] { return stopping_; });
+        spent.swap(spent_);
     }
-    treesRead_.notify_one();
 }
 
 void TreeReadAhead::readCommit(PackReader& reader, std::size_t commit, ObjectIdTable& seen) {

@@ -49,6 +49,9 @@ public:
     std::optional<TreeEntries> take(const git_oid& id, std::size_t commit);
     // A tree taken here that the walk is done with.
     void giveBack(TreeEntries&& tree);
+    // The walk takes no more: the thread frees what it made, while the walk goes on to
+    // other work, and ends.
+    void walkDone();
 
 private:
     struct Read {
