@@ -81,7 +81,7 @@ private:
     bool finished_ = false;              // under mutex_: the thread reads no more
     bool stopping_ = false;              // under mutex_: the walk takes no more
     bool threadWaits_ = false;           // under mutex_
-    std::atomic<bool> walkWaits_{false}; // set under mutex_, looked at by the thread without
+    std::atomic<bool> walkWaits_{false}; // set under mutex_, read by the thread without it
 
     std::vector<Read> taking_; // the walk's own: the trees taken from ready_ at once
     std::size_t takingAt_ = 0;
