@@ -1,22 +1,17 @@
 #include "tree/git/BlobHash.h"
 
+// OpenSSL 3 marks the low-level SHA-1 as deprecated in favour of its EVP interface, whose
+// every digest takes locks of the whole process: on a dozen threads that hash blobs at once,
+// they waited on each other for a third of the run. The low-level one takes none.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <cstring>
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <string>
 
 namespace zemlo::git {
 
 struct BlobHash::State {
-    EVP_MD* sha1 = nullptr;
-    EVP_MD_CTX* context = nullptr;
-
-    State() : sha1(EVP_MD_fetch(nullptr, "SHA1", nullptr)), context(EVP_MD_CTX_new()) {}
-    ~State() {
-        EVP_MD_CTX_free(context);
-        EVP_MD_free(sha1);
-    }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
+    SHA_CTX context{};
 };
 
 BlobHash::BlobHash() = default;
@@ -25,16 +20,13 @@ BlobHash::~BlobHash() = default;
 bool BlobHash::isBlob(std::string_view bytes, const git_oid& id) {
     if (!state_)
         state_ = std::make_unique<State>();
-    if (state_->sha1 == nullptr || state_->context == nullptr)
-        return false;
     const std::string header = "blob " + std::to_string(bytes.size());
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned size = 0;
+    unsigned char digest[SHA_DIGEST_LENGTH];
     // The header's own end, a NUL, is hashed with it.
-    if (EVP_DigestInit_ex2(state_->context, state_->sha1, nullptr) != 1 ||
-        EVP_DigestUpdate(state_->context, header.c_str(), header.size() + 1) != 1 ||
-        EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(state_->context, digest, &size) != 1 || size != GIT_OID_RAWSZ)
+    if (SHA1_Init(&state_->context) != 1 ||
+        SHA1_Update(&state_->context, header.c_str(), header.size() + 1) != 1 ||
+        SHA1_Update(&state_->context, bytes.data(), bytes.size()) != 1 ||
+        SHA1_Final(digest, &state_->context) != 1)
         return false;
     return std::memcmp(digest, id.id, GIT_OID_RAWSZ) == 0;
 }
