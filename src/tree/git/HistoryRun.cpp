@@ -72,7 +72,8 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     BlobCounts counts;
     const bool cacheRead = loadCache(git, counts, outcome.notes);
     std::optional<PackedHistory> early = readPackedHistory(git.range);
-    // So are its trees, from then on, ahead of the walk.
+    // So are its trees, from then on, ahead of the walk, from packs that outlive the reading.
+    std::optional<PackFiles> ownPacks;
     std::optional<TreeReadAhead> ahead;
     if (early)
         startReadingAhead(ahead, early->packs, early->chain, counts, measuring.jobs);
@@ -86,7 +87,6 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
         ahead.reset();
         early.reset();
     }
-    std::optional<PackFiles> ownPacks; // the packs stay where the trees are read ahead from
     const PackFiles& packs =
         early ? early->packs : ownPacks.emplace(PackFiles::open(opened.gitFolder));
     const std::optional<git_oid> earlyTip = early ? std::optional(early->tip) : std::nullopt;
