@@ -66,12 +66,15 @@ std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) 
 std::variant<GitOutcome<HistoryReport>, GitFailure>
 measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     // The cache needs no library, nor mostly do HEAD's commits: they are read while the
-    // library starts, which then confirms the commits.
+    // library starts, each on a thread of its own, and the library then confirms the
+    // commits.
     GitLibrary library(GitLibrary::Start::Beside);
     GitOutcome<HistoryReport> outcome;
     BlobCounts counts;
+    std::optional<PackedHistory> early;
+    WorkBeside commitsRead([&] { early = readPackedHistory(git.range); });
     const bool cacheRead = loadCache(git, counts, outcome.notes);
-    std::optional<PackedHistory> early = readPackedHistory(git.range);
+    commitsRead.wait();
     // So are its trees, from then on, ahead of the walk, from packs that outlive the reading.
     std::optional<PackFiles> ownPacks;
     std::optional<TreeReadAhead> ahead;

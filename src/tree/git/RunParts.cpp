@@ -3,6 +3,9 @@
 #include "tree/git/CountsCache.h"
 
 #include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace zemlo::git {
 namespace {
@@ -46,6 +49,38 @@ std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std:
 
 TreeSelection selectionOf(const TreeMeasureSettings& measuring) {
     return {measuring.suffixes, measuring.hidden, measuring.selection};
+}
+
+WorkBeside::WorkBeside(std::function<void()> work) : work_(std::move(work)) {
+    try {
+        thread_ = std::thread([this] { run(); });
+        return;
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is done here and now.
+    } catch (const std::bad_alloc&) {
+        // As above: a thread's own state is memory too.
+    }
+    run();
+}
+
+WorkBeside::~WorkBeside() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void WorkBeside::run() {
+    try {
+        work_();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+void WorkBeside::wait() {
+    if (thread_.joinable())
+        thread_.join();
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 bool loadCache(const GitSettings& git, BlobCounts& counts, GitNotes& notes) {

@@ -5,7 +5,10 @@
 #include "tree/git/Repository.h"
 #include "tree/git/RevisionFiles.h"
 
+#include <exception>
+#include <functional>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace zemlo::git {
@@ -25,6 +28,25 @@ std::variant<CommitHandle, GitFailure> commitOf(const Repository& repository,
 std::variant<TreeHandle, GitFailure> treeOf(const git_commit* commit, const std::string& name);
 
 TreeSelection selectionOf(const TreeMeasureSettings& measuring);
+
+// Work done on a thread of its own beside the caller's, or at once on the caller's where no
+// thread can be had. wait() waits for it and throws again what it threw (out of memory).
+class WorkBeside {
+public:
+    explicit WorkBeside(std::function<void()> work);
+    ~WorkBeside();
+    WorkBeside(const WorkBeside&) = delete;
+    WorkBeside& operator=(const WorkBeside&) = delete;
+
+    void wait();
+
+private:
+    void run();
+
+    std::function<void()> work_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 // The counts of the cache file, when one is named; a cache that is not used is a note.
 // Whether the file was read whole.
