@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -36,8 +37,32 @@ void TreeReadAhead::walkDone() {
     roomMade_.notify_one();
 }
 
+namespace {
+
+// What the thread that reads ahead comes to hold: the trees its reader keeps for the
+// deltas of the next, and those waiting for the walk.
+constexpr std::size_t HELD_BY_THE_THREAD = 8 * 1024 * 1024;
+// Less than the C library maps alone, so that it comes from the thread's own heap.
+constexpr std::size_t HEAP_STEP = 96 * 1024;
+
+// The C library grows the heap of a thread a little at a time as it allocates, each time
+// with a call to the system that stops every thread of the process for a moment, and gives
+// back the pages at its top as soon as they are freed, to fault them in again when they are
+// used next. Asked for all the room the thread will hold at once, it grows the heap in a
+// few steps; the last step, kept to the end, holds the rest below it, which is then reused
+// without a call. The pages stay untouched until used, so they cost no memory before.
+std::unique_ptr<char[]> growHeapAtOnce() {
+    std::vector<std::unique_ptr<char[]>> room(HELD_BY_THE_THREAD / HEAP_STEP);
+    for (std::unique_ptr<char[]>& step : room)
+        step = std::make_unique_for_overwrite<char[]>(HEAP_STEP);
+    return std::move(room.back());
+}
+
+} // namespace
+
 void TreeReadAhead::run() {
     try {
+        const std::unique_ptr<char[]> top = growHeapAtOnce();
         PackReader reader(packs_, PackReader::MANY);
         ObjectIdTable seen;
         for (std::size_t commit = 0; commit < commitTrees_.size(); ++commit) {
