@@ -112,6 +112,31 @@ std::optional<git_oid> headCommit(const std::string& gitFolder) {
     return std::nullopt;
 }
 
+namespace {
+
+// HEAD's commit in the repository that the library most likely finds, and its packs: what
+// a revision or a history of HEAD is read from while the library starts.
+struct PackedHead {
+    Repository repository;
+    git_oid commit;
+    PackFiles packs;
+};
+
+std::optional<PackedHead> packedHead() {
+    std::optional<Repository> repository = likelyRepository();
+    if (!repository)
+        return std::nullopt;
+    const std::optional<git_oid> commit = headCommit(repository->gitFolder);
+    if (!commit)
+        return std::nullopt;
+    PackFiles packs = PackFiles::open(repository->gitFolder);
+    if (packs.empty())
+        return std::nullopt;
+    return PackedHead{std::move(*repository), *commit, std::move(packs)};
+}
+
+} // namespace
+
 bool PackedRevision::isOf(const Repository& opened, const git_oid& named) const {
     return sameRepository(repository, opened) &&
            std::memcmp(commit.id, named.id, GIT_OID_RAWSZ) == 0;
@@ -121,31 +146,25 @@ std::optional<PackedRevision> findPackedRevision(const std::string& revision,
                                                  const std::vector<std::string>& paths) {
     if (revision != HEAD_NAME)
         return std::nullopt;
-    std::optional<Repository> repository = likelyRepository();
-    if (!repository)
+    std::optional<PackedHead> head = packedHead();
+    if (!head)
         return std::nullopt;
-    const std::optional<git_oid> commit = headCommit(repository->gitFolder);
-    if (!commit)
-        return std::nullopt;
-    auto roots = selectionRoots(paths, *repository);
+    auto roots = selectionRoots(paths, head->repository);
     if (!std::holds_alternative<std::vector<SelectionRoot>>(roots))
-        return std::nullopt;
-    PackFiles packs = PackFiles::open(repository->gitFolder);
-    if (packs.empty())
         return std::nullopt;
     std::optional<CommitFacts> facts;
     {
-        PackReader reader(packs);
-        const std::optional<std::string_view> text = reader.commit(*commit);
+        PackReader reader(head->packs);
+        const std::optional<std::string_view> text = reader.commit(head->commit);
         if (text)
             facts = readCommitText(*text);
     }
     if (!facts)
         return std::nullopt;
-    return PackedRevision{std::move(*repository),
-                          *commit,
+    return PackedRevision{std::move(head->repository),
+                          head->commit,
                           facts->tree,
-                          std::move(packs),
+                          std::move(head->packs),
                           std::move(std::get<std::vector<SelectionRoot>>(roots)),
                           {}};
 }
@@ -164,23 +183,18 @@ bool walkPackedRevision(PackedRevision& revision, const TreeSelection& selection
 std::optional<PackedHistory> readPackedHistory(const std::string& range) {
     if (!range.empty() && range != HEAD_NAME)
         return std::nullopt;
-    std::optional<Repository> repository = likelyRepository();
-    if (!repository)
-        return std::nullopt;
-    const std::optional<git_oid> tip = headCommit(repository->gitFolder);
-    if (!tip)
-        return std::nullopt;
-    PackFiles packs = PackFiles::open(repository->gitFolder);
-    if (packs.empty())
+    std::optional<PackedHead> head = packedHead();
+    if (!head)
         return std::nullopt;
     std::optional<std::vector<std::pair<git_oid, CommitFacts>>> chain;
     {
-        PackReader reader(packs);
-        chain = firstParentChain(reader, *tip);
+        PackReader reader(head->packs);
+        chain = firstParentChain(reader, head->commit);
     }
     if (!chain)
         return std::nullopt;
-    return PackedHistory{std::move(*repository), *tip, std::move(packs), std::move(*chain)};
+    return PackedHistory{std::move(head->repository), head->commit, std::move(head->packs),
+                         std::move(*chain)};
 }
 
 } // namespace zemlo::git
