@@ -5,13 +5,13 @@
 
 #include "tree/git/PackReader.h"
 
+#include "PackedRepository.h"
 #include "tree/git/GitHandles.h"
 #include "tree/git/TreeEntries.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,34 +25,11 @@ struct Written {
     std::string bytes;
 };
 
-// A repository in a fresh folder, removed with it.
-class PackReaderTest : public ::testing::Test {
+class PackReaderTest : public PackedRepositoryTest {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zemlo-pack-" + std::to_string(std::random_device()()) + "-" +
-                  std::to_string(std::hash<std::string>()(testName())));
-        git_repository* made = nullptr;
-        ASSERT_EQ(git_repository_init(&made, folder.string().c_str(), 1), 0) << lastGitError();
-        repository.reset(made);
-    }
-
-    void TearDown() override {
-        repository.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-
-    static std::string testName() {
-        return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
-
     Written blob(std::string bytes) const {
-        Written written{{}, std::move(bytes)};
-        EXPECT_EQ(git_blob_create_from_buffer(&written.id, repository.get(), written.bytes.data(),
-                                              written.bytes.size()),
-                  0);
-        return written;
+        const git_oid id = writeBlob(bytes);
+        return {id, std::move(bytes)};
     }
 
     // Versions of files, each a few lines off the one before, so that the pack holds them
@@ -73,18 +50,7 @@ protected:
         return blobs;
     }
 
-    void pack(const std::vector<git_oid>& ids) const {
-        git_packbuilder* made = nullptr;
-        ASSERT_EQ(git_packbuilder_new(&made, repository.get()), 0);
-        const std::unique_ptr<git_packbuilder, Releaser<git_packbuilder, git_packbuilder_free>>
-            builder(made);
-        for (const git_oid& id : ids)
-            ASSERT_EQ(git_packbuilder_insert(builder.get(), &id, nullptr), 0);
-        const std::string packs = (folder / "objects" / "pack").string();
-        ASSERT_EQ(git_packbuilder_write(builder.get(), packs.c_str(), 0, nullptr, nullptr), 0)
-            << lastGitError();
-    }
-
+    using PackedRepositoryTest::pack;
     void pack(const std::vector<Written>& blobs) const {
         std::vector<git_oid> ids;
         for (const Written& written : blobs)
@@ -98,10 +64,6 @@ protected:
                 return entry.path();
         return {};
     }
-
-    const GitLibrary library;
-    fs::path folder;
-    RepositoryHandle repository;
 };
 
 TEST_F(PackReaderTest, EveryBlobReadsAsWritten) {

@@ -6,12 +6,12 @@
 
 #include "tree/git/TreeReadAhead.h"
 
+#include "PackedRepository.h"
 #include "tree/git/GitHandles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,31 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A repository in a fresh folder, removed with it, whose trees are written one by one.
-class TreeReadAheadTest : public ::testing::Test {
+// A repository whose trees are written one by one, each known by a name.
+class TreeReadAheadTest : public PackedRepositoryTest {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zemlo-ahead-" + std::to_string(std::random_device()()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        git_repository* made = nullptr;
-        ASSERT_EQ(git_repository_init(&made, folder.string().c_str(), 1), 0) << lastGitError();
-        repository.reset(made);
-    }
-
-    void TearDown() override {
-        repository.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-
-    git_oid blob(const std::string& bytes) {
-        git_oid id;
-        EXPECT_EQ(git_blob_create_from_buffer(&id, repository.get(), bytes.data(), bytes.size()),
-                  0);
-        return id;
-    }
-
     // A tree of those entries, a name ending in "/" naming a tree.
     git_oid tree(const std::string& name, const std::map<std::string, git_oid>& entries) {
         git_treebuilder* builder = nullptr;
@@ -65,15 +43,10 @@ protected:
     }
 
     void pack(const std::vector<std::string>& names) const {
-        git_packbuilder* made = nullptr;
-        ASSERT_EQ(git_packbuilder_new(&made, repository.get()), 0);
-        const std::unique_ptr<git_packbuilder, Releaser<git_packbuilder, git_packbuilder_free>>
-            builder(made);
+        std::vector<git_oid> named;
         for (const std::string& name : names)
-            ASSERT_EQ(git_packbuilder_insert(builder.get(), &ids.at(name), nullptr), 0);
-        const std::string packs = (folder / "objects" / "pack").string();
-        ASSERT_EQ(git_packbuilder_write(builder.get(), packs.c_str(), 0, nullptr, nullptr), 0)
-            << lastGitError();
+            named.push_back(ids.at(name));
+        PackedRepositoryTest::pack(named);
     }
 
     // The names of a tree's entries as the library reads them.
@@ -87,16 +60,13 @@ protected:
         return names;
     }
 
-    const GitLibrary library;
-    fs::path folder;
-    RepositoryHandle repository;
     std::map<std::string, git_oid> ids;
 };
 
 TEST_F(TreeReadAheadTest, TreesAreHandedOverOnceInTheWalksOrder) {
-    const git_oid a = blob("int a;\n");
-    const git_oid b = blob("int b;\n");
-    const git_oid c = blob("; c\n");
+    const git_oid a = writeBlob("int a;\n");
+    const git_oid b = writeBlob("int b;\n");
+    const git_oid c = writeBlob("; c\n");
     tree("deep", {{"x.c", a}});
     tree("mid", {{"deep/", ids["deep"]}, {"m.c", b}});
     tree("sub1", {{"b.c", b}});
