@@ -45,9 +45,10 @@ TEST(GitIndex, WhatIsNoIndexIsRefused) {
         "",
         "DIRC",
         "DIRX" + whole.substr(4),
-        whole.substr(0, 4) + "\0\0\0\5"s + whole.substr(8), // version 5
-        whole.substr(0, 40),                                // cut in the fixed fields
-        whole.substr(0, 12 + 62 + 2),                       // cut in a path
+        whole.substr(0, 4) + "\0\0\0\5"s + whole.substr(8),          // version 5
+        whole.substr(0, 40),                                         // cut in the fixed fields
+        whole.substr(0, 12 + 62 + 2),                                // cut in a path
+        whole.substr(0, 8) + "\xff\xff\xff\xff"s + whole.substr(12), // more paths than bytes
     };
     for (const std::string& bytes : refused) {
         SCOPED_TRACE(bytes.size());

@@ -12,6 +12,8 @@ constexpr std::size_t HEADER_SIZE = 12;
 constexpr std::size_t FIXED_FIELDS_SIZE = 8 + 8 + 6 * 4 + 20;
 constexpr std::uint32_t EXTENDED_FLAG = 0x4000;
 constexpr std::size_t ENTRY_ALIGNMENT = 8;
+// The fixed fields, the flags and at least one byte more: a NUL, or version 4's offset.
+constexpr std::size_t LEAST_ENTRY_SIZE = FIXED_FIELDS_SIZE + 2 + 2;
 
 std::uint32_t bigEndian(std::string_view bytes, std::size_t at, std::size_t size) {
     std::uint32_t value = 0;
@@ -48,6 +50,11 @@ void TrackedPaths::add(std::string_view path) {
         return; // the stages of a conflict
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_ += path;
+}
+
+void TrackedPaths::reserve(std::size_t paths, std::size_t bytes) {
+    starts_.reserve(paths);
+    text_.reserve(bytes);
 }
 
 void TrackedPaths::sortIfNeeded() {
@@ -104,6 +111,15 @@ std::optional<TrackedPaths> readGitIndex(std::string_view bytes) {
         return std::nullopt;
     const std::uint32_t count = bigEndian(bytes, 8, 4);
     TrackedPaths paths;
+    // The entries' room is taken at once, as far as the bytes can hold them: an index of
+    // many paths would otherwise be copied to new room several times while it is read.
+    const std::size_t entries =
+        std::min<std::size_t>(count, (bytes.size() - HEADER_SIZE) / LEAST_ENTRY_SIZE);
+    // The names of versions 2 and 3 are whole, so they take no more than the bytes beside
+    // the fixed fields; those of version 4 share their starts, and take their room as they
+    // come.
+    paths.reserve(
+        entries, version == 4 ? 0 : bytes.size() - HEADER_SIZE - entries * (FIXED_FIELDS_SIZE + 2));
     std::string path;
     std::size_t at = HEADER_SIZE;
     for (std::uint32_t n = 0; n < count; ++n) {

@@ -18,6 +18,8 @@ public:
     std::string_view operator[](std::size_t i) const;
 
     void add(std::string_view path); // paths come in byte order; one equal to the last is kept once
+    // Room for so many paths of so many bytes in all, taken at once rather than as they come.
+    void reserve(std::size_t paths, std::size_t bytes);
     void sortIfNeeded();
 
 private:

@@ -1,5 +1,6 @@
 #include "tree/select/GitRepository.h"
 
+#include "platform/MappedFile.h"
 #include "tree/select/IgnoreRules.h"
 
 #include <algorithm>
@@ -53,6 +54,17 @@ fs::path commonFolderOf(const fs::path& gitFolder) {
     const std::optional<std::string> text =
         readWholeFile((gitFolder / COMMON_FOLDER_FILE).string());
     return text ? namedFrom(gitFolder, firstLine(*text)) : gitFolder;
+}
+
+// The index is read in place where the system maps files: a large one, read into memory
+// of the process's own, would cost a fault for each page that it fills.
+TrackedPaths trackedPathsOf(const std::string& indexName) {
+    std::optional<TrackedPaths> tracked;
+    if (const std::optional<MappedFile> mapped = MappedFile::open(indexName))
+        tracked = readGitIndex(mapped->bytes());
+    else if (const std::optional<std::string> index = readWholeFile(indexName))
+        tracked = readGitIndex(*index);
+    return tracked ? std::move(*tracked) : TrackedPaths();
 }
 
 #if ZEMLO_WITH_GIT
@@ -192,11 +204,7 @@ std::optional<FoundRepository> openRepositoryAt(std::string_view folder) {
         return std::nullopt;
     auto rules = std::make_shared<RepositoryRules>();
     rules->excludesFile = excludesFileOf(*gitFolder);
-    if (const std::optional<std::string> index =
-            readWholeFile((*gitFolder / INDEX_NAME).string())) {
-        if (std::optional<TrackedPaths> tracked = readGitIndex(*index))
-            rules->tracked = std::move(*tracked);
-    }
+    rules->tracked = trackedPathsOf((*gitFolder / INDEX_NAME).string());
     if (const std::optional<std::string> text =
             readWholeFile((commonFolderOf(*gitFolder) / INFO_EXCLUDE).string()))
         rules->infoExclude.addText(*text);
