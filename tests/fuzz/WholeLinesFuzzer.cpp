@@ -4,6 +4,7 @@
 #include "../support/Measuring.h"
 #include "FuzzSinks.h"
 
+#include <chrono>
 #include <cstdint>
 
 using namespace zemlo;
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(assemblerInRuns.counters == assembler.counters);
     fuzz::require(assemblerInRuns.state == assembler.state);
     fuzz::require(assemblerInRuns.transcript == assembler.transcript);
-    const MeasuredAssembler assemblerInChunks = measureAssemblerInChunks(bytes, chunkSize, workers);
+    // Half the inputs with workers that watch for the chunks before their own to be told.
+    const std::chrono::microseconds watchForChain(data[0] % 2 == 0 ? 0 : 200);
+    const MeasuredAssembler assemblerInChunks =
+        measureAssemblerInChunks(bytes, chunkSize, workers, watchForChain);
     fuzz::require(assemblerInChunks.counters == assembler.counters);
     fuzz::require(assemblerInChunks.transcript == assembler.transcript);
     return 0;

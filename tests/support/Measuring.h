@@ -11,6 +11,7 @@
 #include "text/TextModeInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,14 +132,16 @@ MeasuredAssembler measureFromSyntaxIndex(std::string_view bytes, std::size_t blo
     return measured;
 }
 
-// In chunks on several threads, as a run of Syntax reads a large file.
+// In chunks on several threads, as a run of Syntax reads a large file; each worker watches
+// for the chunks before its own to be told for watchForChain.
 template <class Syntax>
 MeasuredAssembler measureInChunks(std::string_view bytes, std::size_t chunkSize,
-                                  std::size_t workers) {
+                                  std::size_t workers,
+                                  std::chrono::microseconds watchForChain = {}) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
-    const ParallelSettings settings{{chunkSize, workers + 2}, workers};
+    const ParallelSettings settings{{chunkSize, workers + 2}, workers, watchForChain};
     measured.taken =
         measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console);
     measured.transcript = transcript.lines();
@@ -155,8 +158,9 @@ inline MeasuredAssembler measureAssemblerInWholeRuns(std::string_view bytes,
 }
 
 inline MeasuredAssembler measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize,
-                                                  std::size_t workers) {
-    return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers);
+                                                  std::size_t workers,
+                                                  std::chrono::microseconds watchForChain = {}) {
+    return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers, watchForChain);
 }
 
 } // namespace zemlo::testing_support
