@@ -59,60 +59,100 @@ private:
     std::uint64_t carry_ = 0;
 };
 
+// What one word of the index comes to: where the pass stops in it, and the lines ending in
+// it that are commented. Outside a block, a line whose first non-blank bytes are "//" is a
+// commented line, indented or not (rows 7 and 11), and so is an indented "/" with a further
+// "/" (row 11); a line that begins with "/" and another byte stops the pass at its "/", and
+// an indented "/" without a further one at its line feed. Inside a block any "/" stops it.
+struct WordLook {
+    std::uint64_t stops;
+    std::uint64_t commented;
+};
+
+template <BlockSide SIDE> class WordLooks {
+public:
+    // The run begins a line at from.
+    explicit WordLooks(std::size_t from) : lineStartsCarried_(std::uint64_t{1} << (from % 64)) {}
+
+    // A word's bits, with the key bytes of the next word, as a "/" in bit 63 that begins a
+    // line has its line's rest there.
+    WordLook look(const ByteIndex::LineBits& bits, std::uint64_t nextKeyBytes) {
+        if constexpr (SIDE == BlockSide::Inside) {
+            return {bits.keyBytes, 0};
+        } else {
+            const std::uint64_t slashFollows = (bits.keyBytes >> 1) | (nextKeyBytes << 63);
+            const std::uint64_t leadingSlashes = bits.keyBytes & bits.firstEvents;
+            const std::uint64_t lineStarts = (bits.lineFeeds << 1) | lineStartsCarried_;
+            lineStartsCarried_ = bits.lineFeeds >> 63;
+            const std::uint64_t indented = leadingSlashes & ~slashFollows & ~lineStarts;
+            const std::uint64_t met =
+                furtherSlashes_.meet(indented, (bits.keyBytes | bits.lineFeeds) & ~indented);
+            return {(leadingSlashes & ~slashFollows & lineStarts) | (met & bits.lineFeeds),
+                    (leadingSlashes & slashFollows) | (met & bits.keyBytes)};
+        }
+    }
+
+private:
+    std::uint64_t lineStartsCarried_;
+    FurtherSlashes furtherSlashes_;
+};
+
+// The lines of the words looked at so far, each word's counted up to a limit.
+class LineTally {
+public:
+    // The lines that end in the word below the bits of counted.
+    void add(const ByteIndex::LineBits& bits, std::uint64_t commented, std::uint64_t counted) {
+        lines_ += std::popcount(bits.lineFeeds & counted);
+        blankLines_ += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
+        lineComments_ += std::popcount(commented & counted);
+    }
+    LinesBeforeStop upTo(std::size_t stop) const {
+        return {stop, lines_, blankLines_, lineComments_};
+    }
+
+private:
+    std::int64_t lines_ = 0;
+    std::int64_t blankLines_ = 0;
+    std::int64_t lineComments_ = 0;
+};
+
 // One pass over the index, a word at a time: the stop and the lines before it together.
 // A blank line's first event is its line feed, so blank lines are the line feeds that are
-// also first events. Inside a block any "/" stops the pass. Outside, a line whose first
-// non-blank bytes are "//" is a commented line, indented or not (rows 7 and 11), and so is
-// an indented "/" with a further "/" (row 11); a line that begins with "/" and another
-// byte stops the pass at its "/", and an indented "/" without a further one at its line
-// feed. from < to, and begins a line.
+// also first events. Every word but the last is whole in the run and holds no stop, most
+// of the time, so those are counted without a limit, and the word that stops the pass and
+// the last word up to theirs. from < to, and begins a line.
 template <BlockSide SIDE>
 LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
     const std::size_t lastWord = (to - 1) / 64;
-    std::uint64_t lineStartsCarried = std::uint64_t{1} << (from % 64); // the run's start
-    FurtherSlashes furtherSlashes;
-    // The bits before the run are dropped from its first word, so that only the last word
-    // has bits out of range.
+    WordLooks<SIDE> looks(from);
+    LineTally tally;
+    // The bits before the run are dropped from its first word.
     ByteIndex::LineBits bits = index.lineBitsAt(from / 64);
     const std::uint64_t fromRun = ~std::uint64_t{0} << (from % 64);
     bits = {bits.lineFeeds & fromRun, bits.keyBytes & fromRun, bits.firstEvents & fromRun};
-    std::int64_t lines = 0;
-    std::int64_t blankLines = 0;
-    std::int64_t lineComments = 0;
-    for (std::size_t w = from / 64;; ++w) {
-        const bool last = w == lastWord;
-        // A "/" in bit 63 that begins a line has its line's rest in the next word.
-        const ByteIndex::LineBits next = last ? bits : index.lineBitsAt(w + 1);
-        std::uint64_t stops = bits.keyBytes;
-        std::uint64_t commented = 0;
-        if constexpr (SIDE == BlockSide::Outside) {
-            const std::uint64_t slashFollows = (bits.keyBytes >> 1) | (next.keyBytes << 63);
-            const std::uint64_t leadingSlashes = bits.keyBytes & bits.firstEvents;
-            const std::uint64_t lineStarts = (bits.lineFeeds << 1) | lineStartsCarried;
-            lineStartsCarried = bits.lineFeeds >> 63;
-            const std::uint64_t indented = leadingSlashes & ~slashFollows & ~lineStarts;
-            const std::uint64_t met =
-                furtherSlashes.meet(indented, (bits.keyBytes | bits.lineFeeds) & ~indented);
-            commented = (leadingSlashes & slashFollows) | (met & bits.keyBytes);
-            stops = (leadingSlashes & ~slashFollows & lineStarts) | (met & bits.lineFeeds);
-        }
-        std::uint64_t counted = ~std::uint64_t{0};
-        if (last && to % 64 != 0) {
-            counted = ~(~std::uint64_t{0} << (to % 64));
-            stops &= counted;
-        }
-        // The bits below the lowest stop; all of them when there is none.
-        counted &= (stops - 1) & ~stops;
-        lines += std::popcount(bits.lineFeeds & counted);
-        blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
-        lineComments += std::popcount(commented & counted);
-        if (stops != 0)
-            return {64 * w + static_cast<std::size_t>(std::countr_zero(stops)), lines, blankLines,
-                    lineComments};
-        if (last)
-            return {ByteIndex::NPOS, lines, blankLines, lineComments};
+    // The bits below the lowest stop.
+    const auto stopIn = [&](std::size_t w, const WordLook& look, std::uint64_t stops) {
+        tally.add(bits, look.commented, (stops - 1) & ~stops);
+        return tally.upTo(64 * w + static_cast<std::size_t>(std::countr_zero(stops)));
+    };
+    std::size_t w = from / 64;
+    for (; w < lastWord; ++w) {
+        const ByteIndex::LineBits next = index.lineBitsAt(w + 1);
+        const WordLook look = looks.look(bits, next.keyBytes);
+        if (look.stops != 0) [[unlikely]]
+            return stopIn(w, look, look.stops);
+        tally.add(bits, look.commented, ~std::uint64_t{0});
         bits = next;
     }
+    // The run ends at a line feed, so no "/" of it is at bit 63 of its last word: the next
+    // word's bits are not needed, nor are those from to on, which may be another run's.
+    const std::uint64_t inRun =
+        to % 64 == 0 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (to % 64));
+    const WordLook look = looks.look(bits, 0);
+    if (const std::uint64_t stops = look.stops & inRun; stops != 0)
+        return stopIn(w, look, stops);
+    tally.add(bits, look.commented, inRun);
+    return tally.upTo(ByteIndex::NPOS);
 }
 
 enum class SlashLineClass { Commented, OpensBlockCommented, OpensBlock, None };
