@@ -97,24 +97,21 @@ private:
     FurtherSlashes furtherSlashes_;
 };
 
-// The lines of the words looked at so far, each word's counted up to a limit.
-class LineTally {
-public:
-    // The lines that end in the word below the bits of counted.
-    void add(const ByteIndex::LineBits& bits, std::uint64_t commented, std::uint64_t counted) {
-        lines_ += std::popcount(bits.lineFeeds & counted);
-        blankLines_ += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
-        lineComments_ += std::popcount(commented & counted);
-    }
-    LinesBeforeStop upTo(std::size_t stop) const {
-        return {stop, lines_, blankLines_, lineComments_};
-    }
+// The lines that end in a word below the bits of counted, added to run's.
+inline void countLines(LinesBeforeStop& run, const ByteIndex::LineBits& bits,
+                       std::uint64_t commented, std::uint64_t counted) {
+    run.lines += std::popcount(bits.lineFeeds & counted);
+    run.blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
+    run.lineComments += std::popcount(commented & counted);
+}
 
-private:
-    std::int64_t lines_ = 0;
-    std::int64_t blankLines_ = 0;
-    std::int64_t lineComments_ = 0;
-};
+// The run up to the lowest of the stops in word w.
+inline LinesBeforeStop stopIn(LinesBeforeStop run, std::size_t w, const ByteIndex::LineBits& bits,
+                              std::uint64_t commented, std::uint64_t stops) {
+    countLines(run, bits, commented, (stops - 1) & ~stops);
+    run.stop = 64 * w + static_cast<std::size_t>(std::countr_zero(stops));
+    return run;
+}
 
 // One pass over the index, a word at a time: the stop and the lines before it together.
 // A blank line's first event is its line feed, so blank lines are the line feeds that are
@@ -125,23 +122,18 @@ template <BlockSide SIDE>
 LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
     const std::size_t lastWord = (to - 1) / 64;
     WordLooks<SIDE> looks(from);
-    LineTally tally;
+    LinesBeforeStop run;
     // The bits before the run are dropped from its first word.
     ByteIndex::LineBits bits = index.lineBitsAt(from / 64);
     const std::uint64_t fromRun = ~std::uint64_t{0} << (from % 64);
     bits = {bits.lineFeeds & fromRun, bits.keyBytes & fromRun, bits.firstEvents & fromRun};
-    // The bits below the lowest stop.
-    const auto stopIn = [&](std::size_t w, const WordLook& look, std::uint64_t stops) {
-        tally.add(bits, look.commented, (stops - 1) & ~stops);
-        return tally.upTo(64 * w + static_cast<std::size_t>(std::countr_zero(stops)));
-    };
     std::size_t w = from / 64;
     for (; w < lastWord; ++w) {
         const ByteIndex::LineBits next = index.lineBitsAt(w + 1);
         const WordLook look = looks.look(bits, next.keyBytes);
         if (look.stops != 0) [[unlikely]]
-            return stopIn(w, look, look.stops);
-        tally.add(bits, look.commented, ~std::uint64_t{0});
+            return stopIn(run, w, bits, look.commented, look.stops);
+        countLines(run, bits, look.commented, ~std::uint64_t{0});
         bits = next;
     }
     // The run ends at a line feed, so no "/" of it is at bit 63 of its last word: the next
@@ -150,9 +142,9 @@ LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::s
         to % 64 == 0 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (to % 64));
     const WordLook look = looks.look(bits, 0);
     if (const std::uint64_t stops = look.stops & inRun; stops != 0)
-        return stopIn(w, look, stops);
-    tally.add(bits, look.commented, inRun);
-    return tally.upTo(ByteIndex::NPOS);
+        return stopIn(run, w, bits, look.commented, stops);
+    countLines(run, bits, look.commented, inRun);
+    return run;
 }
 
 enum class SlashLineClass { Commented, OpensBlockCommented, OpensBlock, None };
