@@ -1,5 +1,6 @@
 // A blob's bytes are told by the id git gives them, as the library's own hash tells them:
-// of any size, with any bytes, and not when a byte or the id differs.
+// of any size, with any bytes, and not when a byte or the id differs; and the id it makes
+// is the library's.
 
 #include "tree/git/BlobHash.h"
 
@@ -39,6 +40,9 @@ TEST(BlobHash, TellsABlobByItsIdAsTheLibraryDoes) {
         SCOPED_TRACE(row.name);
         const git_oid id = libraryId(row.bytes);
         EXPECT_TRUE(hash.isBlob(row.bytes, id));
+        const std::optional<git_oid> made = hash.idOf(row.bytes);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(git_oid_equal(&*made, &id), 1);
         std::string changed = row.bytes + "!";
         EXPECT_FALSE(hash.isBlob(changed, id));
         if (!row.bytes.empty()) {

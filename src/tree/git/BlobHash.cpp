@@ -18,17 +18,23 @@ BlobHash::BlobHash() = default;
 BlobHash::~BlobHash() = default;
 
 bool BlobHash::isBlob(std::string_view bytes, const git_oid& id) {
+    const std::optional<git_oid> made = idOf(bytes);
+    return made && std::memcmp(made->id, id.id, GIT_OID_RAWSZ) == 0;
+}
+
+std::optional<git_oid> BlobHash::idOf(std::string_view bytes) {
     if (!state_)
         state_ = std::make_unique<State>();
     const std::string header = "blob " + std::to_string(bytes.size());
-    unsigned char digest[SHA_DIGEST_LENGTH];
+    static_assert(SHA_DIGEST_LENGTH == GIT_OID_RAWSZ);
+    git_oid id{};
     // The header's own end, a NUL, is hashed with it.
     if (SHA1_Init(&state_->context) != 1 ||
         SHA1_Update(&state_->context, header.c_str(), header.size() + 1) != 1 ||
         SHA1_Update(&state_->context, bytes.data(), bytes.size()) != 1 ||
-        SHA1_Final(digest, &state_->context) != 1)
-        return false;
-    return std::memcmp(digest, id.id, GIT_OID_RAWSZ) == 0;
+        SHA1_Final(id.id, &state_->context) != 1)
+        return std::nullopt;
+    return id;
 }
 
 } // namespace zemlo::git

@@ -2,6 +2,7 @@
 
 #include <git2.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace zemlo::git {
@@ -21,6 +22,8 @@ public:
     // Whether bytes are those of the blob of that id; false, too, where the hash cannot be
     // made (out of memory), so that the blob is read another way.
     bool isBlob(std::string_view bytes, const git_oid& id);
+    // The id of a blob of those bytes; empty where the hash cannot be made.
+    std::optional<git_oid> idOf(std::string_view bytes);
 
 private:
     struct State;

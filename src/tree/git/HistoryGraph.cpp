@@ -211,10 +211,8 @@ void HistoryGraph::push(const TreeFolder& above, const git_oid& id, std::string 
     frame.readAhead = readAhead;
     frame.id = id;
     frame.rulesKey = above.rulesKey;
-    if (kept_ == TreeTotalsKept::ForACache) {
-        makeKey(id, path, above);
-        frame.digest = digestOfKey();
-    }
+    if (kept_ == TreeTotalsKept::ForACache)
+        frame.digest = keyOf(id, path, above);
     frame.prefix = path;
     if (!path.empty())
         frame.prefix += '/';
@@ -255,8 +253,7 @@ std::optional<std::uint32_t> HistoryGraph::numberOf(const git_oid& id, std::stri
     if (known_.allTrees().empty())
         return std::nullopt;
     const std::string path = std::string(folder) + std::string(name);
-    makeKey(id, path, above);
-    const TreeKey digest = digestOfKey();
+    const TreeKey digest = keyOf(id, path, above);
     const TreeTotals* totals = known_.findTree(digest);
     if (totals == nullptr)
         return std::nullopt;
@@ -265,26 +262,6 @@ std::optional<std::uint32_t> HistoryGraph::numberOf(const git_oid& id, std::stri
     treeKeys_.push_back(digest);
     treeNumbers_.add(id, path, above.rulesKey, userStart_, number);
     return number;
-}
-
-void HistoryGraph::makeKey(const git_oid& id, std::string_view path, const TreeFolder& above) {
-    key_.assign(reinterpret_cast<const char*>(id.id), GIT_OID_RAWSZ);
-    key_ += std::to_string(userStart_);
-    key_ += '/';
-    key_ += path;
-    key_ += '\0';
-    key_ += above.rulesKey;
-}
-
-TreeKey HistoryGraph::digestOfKey() {
-    digested_ = selectionKey_;
-    digested_ += '\0';
-    digested_ += key_;
-    TreeKey digest{};
-    // Deliberately unchecked: hashing bytes in memory does not fail.
-    static_cast<void>(
-        git_odb_hash(&digest.digest, digested_.data(), digested_.size(), GIT_OBJECT_BLOB));
-    return digest;
 }
 
 std::uint32_t HistoryGraph::blobNumber(const BlobKey& key, std::string_view folder,

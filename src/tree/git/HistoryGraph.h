@@ -3,6 +3,7 @@
 #include "tree/git/BlobCounts.h"
 #include "tree/git/GitRuns.h"
 #include "tree/git/HistoryCommits.h"
+#include "tree/git/HistoryTreeKey.h"
 #include "tree/git/PackReader.h"
 #include "tree/git/RevisionFiles.h"
 #include "tree/git/TreeEntries.h"
@@ -37,8 +38,8 @@ public:
                  const std::string& selectionKey, const BlobCounts& known, TreeTotalsKept kept,
                  GitNotes& notes)
         : repository_(repository), packs_(packs, PackReader::MANY), selection_(selection),
-          rules_(repository, selection.rules), notes_(notes), selectionKey_(selectionKey),
-          known_(known), kept_(kept) {}
+          rules_(repository, selection.rules), notes_(notes), keys_(selectionKey), known_(known),
+          kept_(kept) {}
 
     // Reads the commit's trees under the roots (a root that the commit lacks holds
     // nothing, as a folder that early commits do not have yet) and its committer's date.
@@ -108,8 +109,9 @@ private:
     // The number of the tree at folder + name, read before or of known totals; else empty.
     std::optional<std::uint32_t> numberOf(const git_oid& id, std::string_view folder,
                                           std::string_view name, const TreeFolder& above);
-    void makeKey(const git_oid& id, std::string_view path, const TreeFolder& above);
-    TreeKey digestOfKey();
+    TreeKey keyOf(const git_oid& id, std::string_view path, const TreeFolder& above) {
+        return keys_.of(id, userStart_, path, above.rulesKey);
+    }
     std::uint32_t blobNumber(const BlobKey& key, std::string_view folder, std::string_view name);
     std::optional<SourceMode> modeOf(const TreeEntry& entry);
     std::optional<TreeEntries> readTree(const git_oid& id, bool& readAhead);
@@ -120,14 +122,12 @@ private:
     TreeRules rules_;
     GitNotes& notes_;
     std::size_t userStart_ = 0;
-    const std::string& selectionKey_;
+    HistoryTreeKey keys_;
     const BlobCounts& known_;
     TreeTotalsKept kept_;
     TreeReadAhead* ahead_ = nullptr;
     std::size_t commitNumber_ = 0; // of the commit being added, in the order added
     std::size_t commitsMet_ = 0;
-    std::string key_; // made for a digest, in room kept from the last
-    std::string digested_;
     std::vector<Node> trees_;
     std::vector<TreeKey> treeKeys_; // of each tree's node
     TreeNumbers treeNumbers_;

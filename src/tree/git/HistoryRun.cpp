@@ -1,9 +1,12 @@
 #include "tree/git/BlobPipeline.h"
 #include "tree/git/HistoryCommits.h"
+#include "tree/git/HistoryFromCache.h"
 #include "tree/git/HistoryGraph.h"
 #include "tree/git/PackedRevision.h"
 #include "tree/git/RunParts.h"
 #include "tree/git/TreeReadAhead.h"
+
+#include <algorithm>
 
 namespace zemlo::git {
 namespace {
@@ -53,6 +56,41 @@ void startReadingAhead(std::optional<TreeReadAhead>& ahead, const PackFiles& pac
     ahead.emplace(packs, std::move(trees));
 }
 
+// The roots of the paths in the repository the early history was read from, and the totals
+// of its commits where the cache knows them all; computed before the library has started,
+// for it to confirm.
+struct EarlyAnswer {
+    std::vector<SelectionRoot> roots;
+    std::optional<std::vector<TreeTotals>> totals;
+};
+
+std::optional<EarlyAnswer> answerEarly(const PackedHistory& early,
+                                       const TreeMeasureSettings& measuring, const GitSettings& git,
+                                       const BlobCounts& counts) {
+    auto roots = selectionRoots(measuring.paths, early.repository);
+    auto* found = std::get_if<std::vector<SelectionRoot>>(&roots);
+    if (found == nullptr)
+        return std::nullopt;
+    std::optional<std::vector<TreeTotals>> totals =
+        historyFromCache(early.chain, *found, git.selectionKey, counts);
+    return EarlyAnswer{std::move(*found), std::move(totals)};
+}
+
+bool sameRoots(const std::vector<SelectionRoot>& one, const std::vector<SelectionRoot>& other) {
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [](const SelectionRoot& a, const SelectionRoot& b) {
+                          return a.treePath == b.treePath && a.shown == b.shown;
+                      });
+}
+
+std::vector<CommitTotals> rowsOf(CommitChain& chain, std::vector<TreeTotals>& totals) {
+    std::vector<CommitTotals> rows;
+    rows.reserve(chain.size());
+    for (std::size_t n = 0; n < chain.size(); ++n)
+        rows.push_back({idText(chain[n].first), std::move(chain[n].second.date), totals[n]});
+    return rows;
+}
+
 std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) {
     std::vector<git_oid> ids;
     ids.reserve(chain.size());
@@ -78,8 +116,11 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     // So are its trees, from then on, ahead of the walk, from packs that outlive the reading.
     std::optional<PackFiles> ownPacks;
     std::optional<TreeReadAhead> ahead;
-    if (early)
+    std::optional<EarlyAnswer> answer;
+    if (early) {
         startReadingAhead(ahead, early->packs, early->chain, counts, measuring.jobs);
+        answer = answerEarly(*early, measuring, git, counts);
+    }
     library.ready();
     auto repository = repositoryHere();
     if (auto* failure = std::get_if<GitFailure>(&repository))
@@ -93,8 +134,10 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     const PackFiles& packs =
         early ? early->packs : ownPacks.emplace(PackFiles::open(opened.gitFolder));
     const std::optional<git_oid> earlyTip = early ? std::optional(early->tip) : std::nullopt;
-    const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
-    if (ahead && (!chain || chain->empty() || !git_oid_equal(&chain->back().first, &*earlyTip)))
+    std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
+    const bool earlyChain =
+        earlyTip && chain && !chain->empty() && git_oid_equal(&chain->back().first, &*earlyTip);
+    if (ahead && !earlyChain)
         ahead.reset(); // the trees of another history
     if (!ahead && chain)
         startReadingAhead(ahead, packs, *chain, counts, measuring.jobs);
@@ -107,6 +150,11 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     if (auto* reason = std::get_if<std::string>(&roots))
         return GitFailure{git.range, *reason};
     const auto& selected = std::get<std::vector<SelectionRoot>>(roots);
+    if (earlyChain && answer && answer->totals && sameRoots(answer->roots, selected)) {
+        // The cache answered all of this history, which the library has now confirmed.
+        outcome.report.commits = rowsOf(*chain, *answer->totals);
+        return outcome;
+    }
     const TreeSelection selection = selectionOf(measuring);
     const auto& ids = std::get<std::vector<git_oid>>(commits);
 
