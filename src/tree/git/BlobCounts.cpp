@@ -24,30 +24,20 @@ MeasuredBlob measureBlob(BlobReader& reader, const BlobKey& key) {
     return {measureBytes(std::get<std::string_view>(bytes), key.mode), {}};
 }
 
-const BufferCounts* BlobCounts::find(const BlobKey& key) const {
-    const auto found = counts_.find(key);
-    return found == counts_.end() ? nullptr : &found->second;
-}
-
-const TreeTotals* BlobCounts::findTree(const TreeKey& key) const {
-    const auto found = trees_.find(key);
-    return found == trees_.end() ? nullptr : &found->second;
-}
-
 void BlobCounts::addAll(BlobCounts&& more) {
     if (counts_.empty())
         counts_.swap(more.counts_);
     else
-        counts_.merge(more.counts_);
+        counts_.addMissing(more.counts_);
     if (trees_.empty())
         trees_.swap(more.trees_);
     else
-        trees_.merge(more.trees_);
+        trees_.addMissing(more.trees_);
 }
 
-void BlobCounts::reserve(std::size_t entries) {
-    counts_.reserve(entries);
-    trees_.reserve(entries);
+void BlobCounts::reserve(std::size_t blobs, std::size_t trees) {
+    counts_.reserve(blobs);
+    trees_.reserve(trees);
 }
 
 std::vector<BlobFailure> measureBlobs(const std::string& gitFolder, std::vector<BlobKey> blobs,

@@ -3,6 +3,7 @@
 #include "common/SourceMode.h"
 #include "tree/git/BufferMeasure.h"
 #include "tree/git/GitHandles.h"
+#include "tree/git/KeyedTable.h"
 #include "tree/measure/TreeTotals.h"
 
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zemlo::git {
@@ -55,17 +55,22 @@ struct TreeKeyHash {
 // totals of the trees of histories, so that a history measured before reads none of them.
 class BlobCounts {
 public:
-    const BufferCounts* find(const BlobKey& key) const;
-    void add(const BlobKey& key, const BufferCounts& counts) { counts_[key] = counts; }
-    const std::unordered_map<BlobKey, BufferCounts, BlobKeyHash>& all() const { return counts_; }
+    using Blobs = KeyedTable<BlobKey, BufferCounts, BlobKeyHash>;
+    using Trees = KeyedTable<TreeKey, TreeTotals, TreeKeyHash>;
 
-    const TreeTotals* findTree(const TreeKey& key) const;
-    void addTree(const TreeKey& key, const TreeTotals& totals) { trees_[key] = totals; }
-    const std::unordered_map<TreeKey, TreeTotals, TreeKeyHash>& allTrees() const { return trees_; }
+    const BufferCounts* find(const BlobKey& key) const { return counts_.find(key); }
+    void add(const BlobKey& key, const BufferCounts& counts) { counts_.set(key, counts); }
+    // In the order added.
+    const std::vector<Blobs::Entry>& all() const { return counts_.entries(); }
 
-    // Takes the counts and totals of more, which a cache has read; room for so many first.
+    const TreeTotals* findTree(const TreeKey& key) const { return trees_.find(key); }
+    void addTree(const TreeKey& key, const TreeTotals& totals) { trees_.set(key, totals); }
+    const std::vector<Trees::Entry>& allTrees() const { return trees_.entries(); }
+
+    // Takes the counts and totals of more, which a cache has read, but for those known here
+    // already; room for so many first.
     void addAll(BlobCounts&& more);
-    void reserve(std::size_t entries);
+    void reserve(std::size_t blobs, std::size_t trees);
 
     // The blobs that this run measured, not counting those taken from elsewhere.
     std::int64_t measured() const { return measured_; }
@@ -75,8 +80,8 @@ public:
     void countTreesSummed() { treesSummed_ = true; }
 
 private:
-    std::unordered_map<BlobKey, BufferCounts, BlobKeyHash> counts_;
-    std::unordered_map<TreeKey, TreeTotals, TreeKeyHash> trees_;
+    Blobs counts_;
+    Trees trees_;
     std::int64_t measured_ = 0;
     bool treesSummed_ = false;
 };

@@ -69,11 +69,23 @@ public:
         return bad == 0;
     }
 
-    // A count: decimal digits, none of them a sign, that fit in 63 bits.
+    // A count: decimal digits, none of them a sign, that fit in 63 bits. Counts are short:
+    // they are added up here digit by digit, and only one of more digits than always fit
+    // is read by the library's conversion, which tells whether it fits.
     bool number(std::int64_t& number) {
-        if (at_ == end_ || *at_ < '0' || *at_ > '9')
+        const char* const start = at_;
+        std::int64_t value = 0;
+        while (at_ != end_ && isDigit(*at_) && at_ - start < DIGITS_THAT_FIT) {
+            value = value * 10 + (*at_ - '0');
+            ++at_;
+        }
+        if (at_ == start)
             return false;
-        const auto [end, error] = std::from_chars(at_, end_, number);
+        if (at_ == end_ || !isDigit(*at_)) {
+            number = value;
+            return true;
+        }
+        const auto [end, error] = std::from_chars(start, end_, number);
         at_ = end;
         return error == std::errc();
     }
@@ -102,6 +114,11 @@ public:
     }
 
 private:
+    // Every number of so many digits fits in 63 bits.
+    static constexpr std::ptrdiff_t DIGITS_THAT_FIT = 18;
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
     const char* at_;
     const char* end_;
 };
@@ -138,6 +155,16 @@ void appendSyntaxTotals(std::string& text, const SyntaxTotals& totals) {
         text += ' ';
         text += std::to_string(number);
     }
+}
+
+// Found line by line (a look for the next line feed is quick over a long line), rather than
+// by counting every byte, as std::count does.
+std::size_t lineCount(std::string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', end + 1))
+        ++lines;
+    return lines;
 }
 
 // The file mapped whole, read in place.
@@ -186,7 +213,9 @@ CacheText readCacheText(std::string_view text, BlobCounts& counts) {
                    : CacheText::NotWhole;
     text.remove_prefix(stampEnd + 1);
     BlobCounts read;
-    read.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    // Room for as many of each as there are lines: the blobs and the trees share them.
+    const std::size_t room = lineCount(text);
+    read.reserve(room, room);
     CacheFields fields(text);
     std::int64_t lines = 0;
     while (!fields.done()) {
