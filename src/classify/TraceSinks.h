@@ -211,7 +211,7 @@ public:
 
     [[gnu::always_inline]] void write(const Trace& trace, std::int64_t lineNumber) override {
         if (traceStream(trace.kind) == TraceStream::Error) {
-            flush();
+            flushBeforeMessage();
             LineBuilder line;
             writeTraceText(line, trace, lineNumber);
             line.writeTo(console_.error);
@@ -227,11 +227,15 @@ public:
         if (!text.empty())
             console_.output.writeTranslated(text);
     }
-    // Text made ahead, and its messages in their places, from the mark on.
+    // Text made ahead, and its messages in their places, from the mark on. The text before
+    // a message goes out before it, as it would by the flush that the message brings, rather
+    // than through the console's buffer.
     void writeText(const TextAhead& made, TextAhead::Mark from = {}) {
         std::size_t at = from.text;
         for (const TextAhead::Message& message : made.messages().subspan(from.messages)) {
-            writeText(made.text().substr(at, message.at - at));
+            flush();
+            if (message.at > at)
+                console_.output.writeTranslatedBeforeFlush(made.text().substr(at, message.at - at));
             write(message.trace, message.lineNumber);
             at = message.at;
         }
@@ -244,6 +248,13 @@ public:
     }
 
 private:
+    // A message for standard error flushes standard output first.
+    void flushBeforeMessage() {
+        if (!waiting_.text().empty())
+            console_.output.writeTranslatedBeforeFlush(waiting_.text());
+        waiting_.clear();
+    }
+
     Console& console_;
     TraceText waiting_;
 };

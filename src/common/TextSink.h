@@ -13,6 +13,10 @@ public:
     // Text whose lines end in CR LF already, as the console and the log write them: a
     // stream that writes them so takes it as it is. Elsewhere each CR LF is a '\n' again.
     virtual void writeTranslated(std::string_view text);
+    // As writeTranslated, for text after which the sink is about to be flushed, as it is
+    // before a message on a stream that flushes this one first: a sink that would only copy
+    // the text to send it on at the flush may send it at once.
+    virtual void writeTranslatedBeforeFlush(std::string_view text) { writeTranslated(text); }
     // Sends on at once whatever the sink still holds; one that holds nothing has nothing to
     // do.
     virtual void flush() {}

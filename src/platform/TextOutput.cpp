@@ -16,7 +16,10 @@ TextOutput::TextOutput(int fileDescriptor, FlushPolicy policy, TextOutput* flush
                     : this),
       flushedFirstElsewhere_(
           flushedFirst != nullptr &&
-          system::differentFiles(fileDescriptor, flushedFirst->fileDescriptor_)) {}
+          system::differentFiles(fileDescriptor, flushedFirst->fileDescriptor_)) {
+    if (flushedFirstElsewhere_)
+        flushedFirst->flushedBeforeAnother_ = true;
+}
 
 TextOutput::~TextOutput() {
     flushAll();
@@ -32,6 +35,19 @@ void TextOutput::write(std::string_view text) {
 
 void TextOutput::writeTranslated(std::string_view text) {
     putByPolicy(text, &TextOutput::put);
+}
+
+void TextOutput::writeTranslatedBeforeFlush(std::string_view text) {
+    const bool wholeLines =
+        !text.empty() && text.back() == '\n' && (used_ == 0 || buffer_[used_ - 1] == '\n');
+    if (!flushedBeforeAnother_ || policy_ != FlushPolicy::WhenFull || buffered_ != this ||
+        flushedFirst_ != nullptr || !wholeLines) {
+        writeTranslated(text);
+        return;
+    }
+    const std::string_view held(buffer_, used_);
+    used_ = 0;
+    writeOut(held, text);
 }
 
 void TextOutput::putByPolicy(std::string_view text,

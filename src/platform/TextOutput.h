@@ -35,6 +35,9 @@ public:
 
     void write(std::string_view text) override;
     void writeTranslated(std::string_view text) override;
+    // Whole lines go out at once, with what the buffer holds, where another stream that
+    // writes to another file flushes this one first: its flush would send them anyway.
+    void writeTranslatedBeforeFlush(std::string_view text) override;
     // Whole lines; the unfinished line too where every line goes out at once.
     void flush() override;
 
@@ -62,6 +65,8 @@ private:
     // Whether flushedFirst_ goes to another file, so that it may keep its unfinished line;
     // where the system cannot tell, it sends that too, as the order may show.
     bool flushedFirstElsewhere_;
+    // Whether another stream flushes this one first, and writes to another file.
+    bool flushedBeforeAnother_ = false;
     bool failed_ = false;
     std::size_t used_ = 0;
     char buffer_[CAPACITY];

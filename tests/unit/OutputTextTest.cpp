@@ -1,13 +1,17 @@
 // The fast paths of output text: numbers written eight digits at a time, line ends
-// translated while the bytes are copied into an output block, and a large block written
-// with the lines held before it.
+// translated while the bytes are copied into an output block, a large block written with
+// the lines held before it, and text before a message sent at once where the message's
+// stream would flush it anyway.
 
 #include "common/Decimal.h"
 #include "platform/TextOutput.h"
 #include "text/LineEnds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -132,6 +136,68 @@ TEST(TextOutput, WritesHeldLinesAndALargeBlockInOrder) {
     reader.join();
     close(ends[0]);
     EXPECT_EQ(received, "first\r\nsecond\r\n" + block + "last\r\n");
+}
+
+// Text that a flush is about to follow goes out at once, after what the buffer holds, only
+// where the stream is in blocks and another one, on another file, flushes it first; else
+// it waits in the buffer as any text does, so that a stream on the same file keeps one
+// write for the text and the message, and an unfinished line held stays ahead of it.
+TEST(TextOutput, TextBeforeAFlushGoesOutAtOnceWhereAnotherFileFlushesItFirst) {
+    enum class Other { None, AnotherFile, SameFile };
+    struct Case {
+        std::string name;
+        Other other;
+        std::string held; // written before
+        std::string sentBeforeMessage;
+    };
+    const std::vector<Case> cases = {
+        {"another file flushes it first", Other::AnotherFile, "held\n", "sent\r\n"},
+        {"nothing held before", Other::AnotherFile, "", "sent\r\n"},
+        {"no other stream", Other::None, "held\n", "sent\r\n"},
+        {"the other stream on the same file", Other::SameFile, "held\n", "sent\r\n"},
+        {"an unfinished line held", Other::AnotherFile, "unfinished", "sent\r\n"},
+        {"text that ends no line", Other::AnotherFile, "held\n", "sent"},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string outputPath = folder / ("zemlo-output-" + std::to_string(getpid()));
+    const std::string errorPath = folder / ("zemlo-error-" + std::to_string(getpid()));
+    const auto contents = [](const std::string& path) {
+        std::string bytes(4096, '\0');
+        const int file = open(path.c_str(), O_RDONLY);
+        const ssize_t got = read(file, bytes.data(), bytes.size());
+        close(file);
+        bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outputFile = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errorFile = c.other == Other::SameFile
+                                  ? dup(outputFile)
+                                  : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string heldOut = withCarriageReturns(c.held);
+        {
+            const auto output = std::make_unique<TextOutput>(outputFile, FlushPolicy::WhenFull);
+            std::unique_ptr<TextOutput> error;
+            if (c.other != Other::None)
+                error =
+                    std::make_unique<TextOutput>(errorFile, FlushPolicy::EveryLine, output.get());
+            output->write(c.held);
+            output->writeTranslatedBeforeFlush(c.sentBeforeMessage);
+            const bool atOnce = c.other == Other::AnotherFile &&
+                                (c.held.empty() || c.held.back() == '\n') &&
+                                c.sentBeforeMessage.back() == '\n';
+            EXPECT_EQ(contents(outputPath), atOnce ? heldOut + c.sentBeforeMessage : "");
+            if (error)
+                error->write("message\n");
+        }
+        EXPECT_EQ(contents(outputPath).substr(0, heldOut.size() + c.sentBeforeMessage.size()),
+                  heldOut + c.sentBeforeMessage);
+        close(outputFile);
+        close(errorFile);
+    }
+    std::filesystem::remove(outputPath);
+    std::filesystem::remove(errorPath);
 }
 
 } // namespace
