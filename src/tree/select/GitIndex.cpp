@@ -86,6 +86,53 @@ bool TrackedPaths::contains(std::string_view path) const {
     return false;
 }
 
+// Only the bytes after the start that the paths within share are compared.
+TrackedPaths::Below TrackedPaths::below(std::string_view folder, const Below& within) const {
+    if (folder.empty())
+        return all();
+    std::string prefix(folder);
+    prefix += '/';
+    const std::size_t shared = std::min(within.prefixSize, prefix.size());
+    const std::string_view wanted = std::string_view(prefix).substr(shared);
+    const auto tail = [&](std::size_t i) { return (*this)[i].substr(shared); };
+    std::size_t low = within.begin;
+    std::size_t high = within.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (tail(middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const std::size_t begin = low;
+    high = within.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (tail(middle).starts_with(wanted))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {begin, low, prefix.size()};
+}
+
+// The paths of the folder share their start, so that only what follows it is compared.
+bool TrackedPaths::contains(const Below& folder, std::string_view name) const {
+    std::size_t low = folder.begin;
+    std::size_t high = folder.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::string_view here = (*this)[middle].substr(folder.prefixSize);
+        if (here == name)
+            return true;
+        if (here < name)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
+
 bool TrackedPaths::holdsAnyBelow(std::string_view folder) const {
     if (folder.empty())
         return !starts_.empty();

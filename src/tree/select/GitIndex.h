@@ -11,7 +11,21 @@ namespace zemlo {
 // The paths that a git index tracks, in byte order, held in one block of text.
 class TrackedPaths {
 public:
+    // The paths below one folder, which lie together in byte order: found once for all the
+    // entries of a folder, each of which is then looked for among them alone, by its name.
+    struct Below {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t prefixSize = 0; // the folder's path and "/", which all of them begin with
+    };
+
     bool contains(std::string_view path) const;
+    Below all() const { return {0, starts_.size(), 0}; }
+    // Those below a folder ("" for the whole tree), looked for among those below a folder
+    // that holds it.
+    Below below(std::string_view folder, const Below& within) const;
+    // Whether the entry of that name in the folder is tracked.
+    bool contains(const Below& folder, std::string_view name) const;
     // Whether a path below the folder ("" for the whole tree) is tracked.
     bool holdsAnyBelow(std::string_view folder) const;
     std::size_t size() const { return starts_.size(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace zemlo {
 namespace {
@@ -34,14 +35,6 @@ std::string joinedRulePath(std::string_view rulePath, std::string_view name) {
     return path;
 }
 
-// A folder left out by git's patterns is still walked for what is tracked in it; a
-// submodule, which the repository tracks as one entry, is walked by its own rules.
-Selection leftOutFolder(const RepositoryRules& repository, std::string_view folder) {
-    if (repository.isTracked(folder))
-        return Selection::Taken;
-    return repository.holdsTracked(folder) ? Selection::TrackedOnly : Selection::LeftOut;
-}
-
 IgnoreMatch gitIgnoreFilesSay(const FolderRules& folder, const RuleEntry& entry) {
     for (const FolderRules* rules = &folder; rules != nullptr; rules = rules->parent.get()) {
         if (const IgnoreList& patterns = rules->gitIgnore.patterns(); !patterns.empty()) {
@@ -56,30 +49,48 @@ IgnoreMatch gitIgnoreFilesSay(const FolderRules& folder, const RuleEntry& entry)
     return IgnoreMatch::None;
 }
 
-// Git's own rules: a tracked file is taken whatever a pattern says; else the .gitignore
-// files nearest first, up to the top of the repository, then .git/info/exclude, then
-// core.excludesFile. Outside a repository the .gitignore files stand alone.
-Selection gitSelection(const FolderRules& folder, const RuleEntry& entry) {
+// Git's patterns: the .gitignore files nearest first, up to the top of the repository, then
+// .git/info/exclude, then core.excludesFile. Outside a repository the .gitignore files stand
+// alone.
+bool gitPatternsLeaveOut(const FolderRules& folder, const RuleEntry& entry,
+                         std::string_view inRepository) {
     const RepositoryRules* repository = folder.repository.get();
-    const std::string_view inRepository =
-        repository == nullptr ? entry.path : entry.path.substr(folder.repositoryStart);
-    if (repository != nullptr && entry.kind == EntryKind::File &&
-        repository->isTracked(inRepository))
-        return Selection::Taken;
-    if (repository != nullptr && entry.trackedOnly) {
-        return entry.kind == EntryKind::File ? Selection::LeftOut
-                                             : leftOutFolder(*repository, inRepository);
-    }
     IgnoreMatch said = gitIgnoreFilesSay(folder, entry);
     if (said == IgnoreMatch::None && repository != nullptr)
         said = repository->infoExclude.match(inRepository, entry.kind);
     if (said == IgnoreMatch::None && repository != nullptr)
         said = repository->excludesFile.get().match(inRepository, entry.kind);
-    if (said != IgnoreMatch::Ignore)
-        return Selection::Taken;
-    if (repository == nullptr || entry.kind == EntryKind::File)
-        return Selection::LeftOut;
-    return leftOutFolder(*repository, inRepository);
+    return said == IgnoreMatch::Ignore;
+}
+
+bool isTrackedFile(const RepositoryRules& repository, const RuleEntry& entry,
+                   std::string_view inRepository) {
+    if (entry.tracked == nullptr)
+        return repository.isTracked(inRepository);
+    const std::size_t slash = entry.path.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? entry.path : entry.path.substr(slash + 1);
+    return repository.tracked.contains(*entry.tracked, name);
+}
+
+// Git's own rules: a tracked file is taken whatever a pattern says, and a folder that holds
+// one is walked for it; a submodule, which the repository tracks as one entry, is walked by
+// its own rules. Below a folder that git's patterns leave out, nothing else is taken.
+Selection gitSelection(const FolderRules& folder, const RuleEntry& entry) {
+    const RepositoryRules* repository = folder.repository.get();
+    const std::string_view inRepository =
+        repository == nullptr ? entry.path : entry.path.substr(folder.repositoryStart);
+    if (repository != nullptr) {
+        if (entry.kind == EntryKind::File && isTrackedFile(*repository, entry, inRepository))
+            return Selection::Taken;
+        if (entry.kind == EntryKind::Folder && repository->isTracked(inRepository))
+            return Selection::Taken;
+        if (entry.kind == EntryKind::Folder && repository->holdsTracked(inRepository))
+            return Selection::HoldsTracked;
+        if (entry.trackedOnly != nullptr && entry.trackedOnly->isSo())
+            return Selection::LeftOut;
+    }
+    return gitPatternsLeaveOut(folder, entry, inRepository) ? Selection::LeftOut : Selection::Taken;
 }
 
 Selection fromMatch(IgnoreMatch said) {
@@ -151,7 +162,7 @@ std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRul
 WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     auto top = std::make_shared<FolderRules>();
     if (run.ignoreFiles == IgnoreFiles::Skipped)
-        return {std::move(top), {}, false};
+        return {std::move(top), {}, nullptr};
     const std::string where = folder.empty() ? std::string(".") : std::string(folder);
     std::error_code error;
     const fs::path resolved = fs::canonical(where, error);
@@ -162,7 +173,7 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     if (!inWorkTree) {
         FolderFiles files = filesOnDisk(where);
         files.repository = false; // no repository could be read there
-        return {rulesOfFolder(std::move(top), folder, "", files), {}, false};
+        return {rulesOfFolder(std::move(top), folder, "", files), {}, nullptr};
     }
     top->repository = found->rules;
     top->repositoryTop = true;
@@ -171,13 +182,19 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
     topFiles.repository = false; // already read
     std::shared_ptr<const FolderRules> rules =
         rulesOfFolder(std::move(top), workTree, "", topFiles);
-    WalkStart start{std::move(rules), {}, false};
+    WalkStart start{std::move(rules), {}, nullptr};
     for (const fs::path& component : below) {
         if (component == ".")
             continue;
         std::string next = joinedRulePath(start.rulePath, component.string());
-        const RuleEntry entry{next, 0, EntryKind::Folder, start.trackedOnly, false};
-        start.trackedOnly = gitSelection(*start.rules, entry) != Selection::Taken;
+        const RuleEntry entry{next, 0, EntryKind::Folder, start.trackedOnly.get(), false};
+        if (const Selection selection = gitSelection(*start.rules, entry);
+            selection == Selection::LeftOut)
+            start.trackedOnly = TrackedOnly::yes(); // what is named is walked all the same
+        else if (selection == Selection::HoldsTracked)
+            start.trackedOnly = std::make_shared<TrackedOnly>(start.trackedOnly, start.rules, next);
+        else
+            start.trackedOnly = nullptr;
         const std::string onDisk = workTree + "/" + next;
         FolderFiles files = filesOnDisk(onDisk);
         files.repository = false; // the nearest repository is the one found
@@ -185,6 +202,34 @@ WalkStart startWalk(const SelectionRules& run, std::string_view folder) {
         start.rulePath = std::move(next);
     }
     return start;
+}
+
+std::shared_ptr<const TrackedOnly> TrackedOnly::yes() {
+    auto so = std::make_shared<TrackedOnly>(nullptr, nullptr, std::string());
+    so->told_ = true;
+    return so;
+}
+
+// The folders above that are not told yet are told from the top down, without recursion: a
+// folder is walked for its tracked files alone when the one above it is, or else when git's
+// patterns leave it out.
+bool TrackedOnly::isSo() const {
+    std::vector<const TrackedOnly*> untold;
+    const TrackedOnly* folder = this;
+    for (; folder != nullptr && !folder->told_; folder = folder->above_.get())
+        untold.push_back(folder);
+    bool so = folder != nullptr && *folder->told_;
+    for (auto below = untold.rbegin(); below != untold.rend(); ++below) {
+        const TrackedOnly& here = **below;
+        if (!so) {
+            const FolderRules& rules = *here.rules_;
+            const std::string_view inRepository =
+                std::string_view(here.rulePath_).substr(rules.repositoryStart);
+            so = gitPatternsLeaveOut(rules, {here.rulePath_, 0, EntryKind::Folder}, inRepository);
+        }
+        here.told_ = so;
+    }
+    return *told_;
 }
 
 const IgnoreList& IgnoreFileOnDemand::patterns() const {
@@ -198,22 +243,28 @@ const IgnoreList& IgnoreFileOnDemand::patterns() const {
 }
 
 // Read with the system's plain calls: an ignore file needs none of the care that a measured
-// file takes, and a walk may read hundreds of them.
+// file takes, and a walk may read hundreds of them. A regular file is read into room of its
+// size and a byte to spare, and a read that comes back short where it ended is its end, so
+// that a small one costs one read; other files, and one that grew, are read on in blocks.
 std::optional<std::string> readWholeFile(const std::string& name) {
-    const int file = system::openForReading(name);
+    system::FileFacts facts;
+    const int file = system::openForReading(name, facts);
     if (file == system::NO_FILE)
         return std::nullopt;
+    const bool sized = facts.regularSize && *facts.regularSize < MOST_READ_SIZE;
+    const std::size_t size = sized ? static_cast<std::size_t>(*facts.regularSize) : 0;
     std::string text;
     for (;;) {
         // Each read asks for as much as has come so far, up to a limit, so that a large
         // file, such as an index of many paths, takes few reads, and the room made for a
         // read, which is written before it, stays small beside the file.
-        const std::size_t size = text.size();
-        const std::size_t wanted = std::clamp(size, READ_BLOCK_SIZE, MOST_READ_SIZE);
-        text.resize(size + wanted);
-        const std::size_t read = system::readSome(file, text.data() + size, wanted);
-        text.resize(size + read);
-        if (read == 0)
+        const std::size_t had = text.size();
+        const std::size_t wanted =
+            had == 0 && sized ? size + 1 : std::clamp(had, READ_BLOCK_SIZE, MOST_READ_SIZE);
+        text.resize(had + wanted);
+        const std::size_t read = system::readSome(file, text.data() + had, wanted);
+        text.resize(had + read);
+        if (read == 0 || (sized && had + read == size))
             break;
     }
     system::closeFile(file);

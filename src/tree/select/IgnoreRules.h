@@ -48,16 +48,40 @@ struct FolderRules {
     bool repositoryTop = false; // the .gitignore files above belong to another repository
 };
 
-// How an entry is taken: walked or measured, left out, or (a folder that git's patterns
-// leave out but that holds tracked files) walked for its tracked files alone.
-enum class Selection { Taken, LeftOut, TrackedOnly };
+// How an entry is taken: walked or measured, left out, or (a folder that holds tracked
+// files) walked whatever git's patterns say of it, which only its untracked entries ask.
+enum class Selection { Taken, LeftOut, HoldsTracked };
+
+// Whether a folder that holds tracked files is walked for them alone, because git's patterns
+// leave it or a folder above it out. It is told when an untracked entry below it first asks:
+// in a work tree most folders hold only tracked files, which never ask, and their ignore
+// files are then never read. None (a null pointer) stands for a folder that is not.
+class TrackedOnly {
+public:
+    static std::shared_ptr<const TrackedOnly> yes();
+    // The folder at rulePath in the folder whose rules are given, below `above`.
+    TrackedOnly(std::shared_ptr<const TrackedOnly> above, std::shared_ptr<const FolderRules> rules,
+                std::string rulePath)
+        : above_(std::move(above)), rules_(std::move(rules)), rulePath_(std::move(rulePath)) {}
+
+    bool isSo() const;
+    bool isToldSo() const { return told_ == true; }
+
+private:
+    std::shared_ptr<const TrackedOnly> above_;
+    std::shared_ptr<const FolderRules> rules_; // of the folder that holds this one
+    std::string rulePath_;
+    mutable std::optional<bool> told_;
+};
 
 struct RuleEntry {
     std::string_view path;     // relative to the top of the rules
     std::size_t userStart = 0; // where the path below the PATH walked begins in it
     EntryKind kind = EntryKind::File;
-    bool trackedOnly = false; // a folder above it was walked for its tracked files alone
+    const TrackedOnly* trackedOnly = nullptr; // of the folder that holds the entry
     bool userPatterns = true; // false for the folders above a PATH, which are not walked
+    // The tracked paths of the entry's folder, when the walk has found them.
+    const TrackedPaths::Below* tracked = nullptr;
 };
 
 // What the rules say of an entry of a folder whose rules are `folder`.
@@ -82,7 +106,7 @@ std::shared_ptr<const FolderRules> rulesOfFolder(std::shared_ptr<const FolderRul
 struct WalkStart {
     std::shared_ptr<const FolderRules> rules;
     std::string rulePath;
-    bool trackedOnly = false;
+    std::shared_ptr<const TrackedOnly> trackedOnly;
 };
 
 WalkStart startWalk(const SelectionRules& run, std::string_view folder);
