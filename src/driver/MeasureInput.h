@@ -124,12 +124,9 @@ std::optional<ParallelSettings> parallelSettingsFor(const Source& input, std::si
         chunkSizeFor<Syntax>(input, std::clamp(plan.bytesRead / workers / CHUNK_STEP * CHUNK_STEP,
                                                CHUNK_STEP, ByteIndex::MAX_BLOCK_SIZE));
     // A thread with a processor to spare watches for a slot for about as long as a worker
-    // takes over a chunk, and a worker for the chunks before its own to be told for as long
-    // as a few of them take, since the one right before may itself wait for its own.
-    const bool toSpare = processors > workers;
-    const std::chrono::microseconds watchForSlot(toSpare ? 50 : 0);
-    const std::chrono::microseconds watchForChain(toSpare ? 500 : 0);
-    return ParallelSettings{{chunkSize, slots, watchForSlot}, workers, watchForChain};
+    // takes over a chunk.
+    const std::chrono::microseconds watchForSlot(processors > workers ? 50 : 0);
+    return ParallelSettings{{chunkSize, slots, watchForSlot}, workers};
 }
 
 template <class Syntax, class Source>

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,10 +23,6 @@ namespace zemlo {
 struct ParallelSettings {
     ChunkSettings chunks;
     std::size_t workers;
-    // How long a worker watches for the chunks right before its own to be told, where what
-    // they name may change its lines (HintChain): worth it only where the threads have
-    // processors to spare.
-    std::chrono::microseconds watchForChain{0};
 };
 
 // How the chunks of a run were taken: with the text made ahead, with their kept traces
@@ -55,8 +50,7 @@ ChunksTaken measureInParallel(const Source& source, const ParallelSettings& sett
     std::vector<ChunkWorker<Syntax>> workers;
     workers.reserve(settings.workers);
     for (std::size_t worker = 0; worker < settings.workers; ++worker)
-        workers.emplace_back(hints, lineFeeds, chain, settings.chunks.chunkSize,
-                             settings.watchForChain);
+        workers.emplace_back(hints, lineFeeds, chain, settings.chunks.chunkSize);
     ChunksTaken taken;
     ConsoleTraces traces(console);
     // The syntax's own index, as a small file is read with, made for the delimiter in force.

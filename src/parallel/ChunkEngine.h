@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -171,12 +170,10 @@ public:
     using Summary = ChunkSummary<Syntax>;
     using Hint = typename Syntax::Hint;
 
-    // chunkSize: the bytes of the chunks, which the index is made for. watchForChain: how
-    // long a chunk classified before the chunks right before it were told watches for them,
-    // worth it only where the threads have processors to spare.
+    // chunkSize: the bytes of the chunks, which the index is made for.
     ChunkWorker(const RunHints<Hint>& hints, LineFeedTally& lineFeeds, HintChain<Hint>& chain,
-                std::size_t chunkSize, std::chrono::microseconds watchForChain = {})
-        : hints_(&hints), lineFeeds_(&lineFeeds), chain_(&chain), watchForChain_(watchForChain),
+                std::size_t chunkSize)
+        : hints_(&hints), lineFeeds_(&lineFeeds), chain_(&chain),
           index_(Syntax::makeIndex(chunkSize)) {}
 
     // Chunk 0 begins the file, and a line; any other begins wherever the chunk before it
@@ -209,12 +206,11 @@ public:
         const WholeLines whole{text, index_, 0, text.size()};
         classifyFrom(hint, whole, summary);
         if constexpr (ChainsHints<Syntax>) {
-            // Where the chunks before were not all classified yet, they most likely are now,
-            // or are about to be: where what they name differs from the run's hint and would
-            // change these lines, the lines are classified again from it here, rather than
-            // read line by line by the run, which takes the chunks one at a time.
+            // Where the chunks before were not all classified yet, they most likely are now:
+            // where what they name differs from the run's hint and would change these lines,
+            // the lines are classified again from it.
             if (!chained) {
-                if (const std::optional<Hint> named = chain_->hintFor(number, watchForChain_);
+                if (const std::optional<Hint> named = chain_->hintFor(number);
                     named && *named != hint && !Syntax::holdForHint(summary.outcomes, *named, text))
                     classifyFrom(*named, whole, summary);
             }
@@ -281,7 +277,6 @@ private:
     const RunHints<Hint>* hints_;
     LineFeedTally* lineFeeds_;
     HintChain<Hint>* chain_;
-    std::chrono::microseconds watchForChain_;
     ByteIndex index_;
 };
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace zemlo {
@@ -32,51 +30,26 @@ public:
     // The hint that the chunks before this one name for it, when every one of them back to
     // the nearest that named one, or back to the start of the file, has been told and is
     // still held.
-    std::optional<Hint> hintFor(std::uint64_t chunk) const { return look(chunk).hint; }
-
-    // As hintFor, but a chunk before this one that is not told yet is watched for, for at
-    // most watchFor: where the threads have processors to spare, it is mostly being
-    // classified right now on another one, whose worker tells it within microseconds. A
-    // chunk that was not classified, or is no longer held, is not waited for.
-    std::optional<Hint> hintFor(std::uint64_t chunk, std::chrono::microseconds watchFor) const {
-        const auto until = std::chrono::steady_clock::now() + watchFor;
-        for (;;) {
-            const Answer answer = look(chunk);
-            if (!answer.untold || std::chrono::steady_clock::now() >= until)
-                return answer.hint;
-            std::this_thread::yield();
-        }
-    }
-
-private:
-    static constexpr std::uint64_t NONE = ~std::uint64_t{0}; // no chunk has this number
-
-    struct Entry {
-        std::uint64_t chunk = NONE;
-        bool known = false;
-        std::optional<Hint> named;
-    };
-    // What hintFor answers, and whether it is unknown only for a chunk not told yet.
-    struct Answer {
-        std::optional<Hint> hint;
-        bool untold = false;
-    };
-
-    Answer look(std::uint64_t chunk) const {
+    std::optional<Hint> hintFor(std::uint64_t chunk) const {
         std::lock_guard lock(mutex_);
         for (std::uint64_t back = 1; back < entries_.size(); ++back) {
             if (back > chunk)
-                return {first_};
+                return first_;
             const Entry& entry = entries_[indexOf(chunk - back)];
-            if (entry.chunk != chunk - back)
-                return {std::nullopt, entry.chunk == NONE || entry.chunk < chunk - back};
-            if (!entry.known)
-                return {};
+            if (entry.chunk != chunk - back || !entry.known)
+                return std::nullopt;
             if (entry.named)
-                return {entry.named};
+                return entry.named;
         }
-        return {};
+        return std::nullopt;
     }
+
+private:
+    struct Entry {
+        std::uint64_t chunk = ~std::uint64_t{0}; // none yet: no chunk has this number
+        bool known = false;
+        std::optional<Hint> named;
+    };
 
     std::size_t indexOf(std::uint64_t chunk) const {
         return static_cast<std::size_t>(chunk % entries_.size());

@@ -4,7 +4,6 @@
 #include "../support/Measuring.h"
 #include "FuzzSinks.h"
 
-#include <chrono>
 #include <cstdint>
 
 using namespace zemlo;
@@ -30,10 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(assemblerInRuns.counters == assembler.counters);
     fuzz::require(assemblerInRuns.state == assembler.state);
     fuzz::require(assemblerInRuns.transcript == assembler.transcript);
-    // Half the inputs with workers that watch for the chunks before their own to be told.
-    const std::chrono::microseconds watchForChain(data[0] % 2 == 0 ? 0 : 200);
-    const MeasuredAssembler assemblerInChunks =
-        measureAssemblerInChunks(bytes, chunkSize, workers, watchForChain);
+    const MeasuredAssembler assemblerInChunks = measureAssemblerInChunks(bytes, chunkSize, workers);
     fuzz::require(assemblerInChunks.counters == assembler.counters);
     fuzz::require(assemblerInChunks.transcript == assembler.transcript);
     return 0;

@@ -11,7 +11,6 @@
 #include "text/TextModeInput.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -132,16 +131,14 @@ MeasuredAssembler measureFromSyntaxIndex(std::string_view bytes, std::size_t blo
     return measured;
 }
 
-// In chunks on several threads, as a run of Syntax reads a large file; each worker watches
-// for the chunks before its own to be told for watchForChain.
+// In chunks on several threads, as a run of Syntax reads a large file.
 template <class Syntax>
 MeasuredAssembler measureInChunks(std::string_view bytes, std::size_t chunkSize,
-                                  std::size_t workers,
-                                  std::chrono::microseconds watchForChain = {}) {
+                                  std::size_t workers) {
     MeasuredAssembler measured;
     test::Transcript transcript;
     Console console = transcript.console();
-    const ParallelSettings settings{{chunkSize, workers + 2}, workers, watchForChain};
+    const ParallelSettings settings{{chunkSize, workers + 2}, workers};
     measured.taken =
         measureInParallel<Syntax>(MemorySource{bytes}, settings, measured.counters, console);
     measured.transcript = transcript.lines();
@@ -158,9 +155,8 @@ inline MeasuredAssembler measureAssemblerInWholeRuns(std::string_view bytes,
 }
 
 inline MeasuredAssembler measureAssemblerInChunks(std::string_view bytes, std::size_t chunkSize,
-                                                  std::size_t workers,
-                                                  std::chrono::microseconds watchForChain = {}) {
-    return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers, watchForChain);
+                                                  std::size_t workers) {
+    return measureInChunks<AssemblerSyntax>(bytes, chunkSize, workers);
 }
 
 } // namespace zemlo::testing_support

@@ -1,16 +1,13 @@
 // What the chunks before one name for it: the nearest that named a hint, through those
 // that named none, back to the start of the file; unknown as soon as one of them is not
-// told yet, was not classified, or is no longer held. A worker that watches for the chunks
-// before its own sees one told meanwhile.
+// told yet, was not classified, or is no longer held.
 
 #include "parallel/HintChain.h"
 
-#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zemlo {
@@ -72,38 +69,6 @@ TEST(HintChain, TheNearestChunkThatNamedOneNamesItForTheChunksAfterIt) {
             chain.tell(told.chunk, told.known, told.named);
         EXPECT_EQ(chain.hintFor(c.chunk), c.hint);
     }
-}
-
-// Watching answers as looking once does for every chunk that is told, was not classified or
-// is no longer held, and waits for a chunk not told yet until another thread tells it.
-TEST(HintChain, WatchingSeesAChunkToldMeanwhileOnAnotherThread) {
-    struct Case {
-        std::string name;
-        std::optional<char> tellingMeanwhile; // what the chunk before names, told meanwhile
-        std::optional<char> hint;
-    };
-    const std::vector<Case> cases = {
-        {"names one", '@', '@'},
-        {"names none, passing on what the chunk before it named", std::nullopt, '!'},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HintChain<char> chain(4, '#');
-        chain.tell(0, true, '!');
-        std::thread telling([&] { chain.tell(1, true, c.tellingMeanwhile); });
-        // Long enough for any thread to be started on a loaded machine.
-        EXPECT_EQ(chain.hintFor(2, std::chrono::minutes(1)), c.hint);
-        telling.join();
-    }
-    HintChain<char> chain(4, '#');
-    chain.tell(0, true, '@');
-    chain.tell(1, false, std::nullopt);
-    EXPECT_EQ(chain.hintFor(2, std::chrono::milliseconds(1)), std::nullopt)
-        << "a chunk not classified";
-    chain.tell(6, true, '~');
-    EXPECT_EQ(chain.hintFor(3, std::chrono::milliseconds(1)), std::nullopt)
-        << "an entry held for a later chunk";
-    EXPECT_EQ(chain.hintFor(7, std::chrono::milliseconds(1)), '~');
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "CFamilyTexts.h"
 #include "text/TextSearch.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <random>
@@ -120,13 +119,6 @@ void expectAssemblerSameAsLineByLine(std::string_view bytes, std::size_t chunkSi
     const auto inChunks = testing_support::measureAssemblerInChunks(bytes, chunkSize, workers);
     EXPECT_EQ(inChunks.counters, oneByOne.counters);
     EXPECT_EQ(inChunks.transcript, oneByOne.transcript);
-    // With each worker watching for the chunks before its own to be told, as where the
-    // threads have processors to spare: more chunks are classified again from what those
-    // name, and fewer read line by line.
-    const auto watching = testing_support::measureAssemblerInChunks(bytes, chunkSize, workers,
-                                                                    std::chrono::milliseconds(2));
-    EXPECT_EQ(watching.counters, oneByOne.counters);
-    EXPECT_EQ(watching.transcript, oneByOne.transcript);
     // Read line by line as a small file is, with whole runs of lines classified at once.
     const auto inRuns = testing_support::measureAssemblerInWholeRuns(bytes, chunkSize);
     EXPECT_EQ(inRuns.counters, oneByOne.counters);
