@@ -162,7 +162,9 @@ void ByteIndex::buildWords(std::string_view block, Kernel kernel) {
         });
         break;
     }
-    holdsControlBytes_ = store.controlBytes != 0;
+    // A kernel may mark a few bytes more, that may be control bytes and seldom are.
+    holdsControlBytes_ = store.controlBytes != 0 && (block.find('\0') != std::string_view::npos ||
+                                                     block.find('\x1a') != std::string_view::npos);
     holdsLongLine_ = findLongLine((block.size() + 63) / 64);
 }
 

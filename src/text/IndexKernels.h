@@ -35,7 +35,9 @@ struct Words {
     std::uint64_t droppedReturns = 0; // a CR directly before a line feed
     std::uint64_t secondKeyBytes = 0; // with a pair
     std::uint64_t pairs = 0;          // with a pair
-    std::uint64_t controlBytes = 0;   // a NUL or a 0x1A, where they stand
+    // A NUL or a 0x1A, where they stand; from a kernel that tells them by a looser test,
+    // where such a byte may stand.
+    std::uint64_t controlBytes = 0;
 };
 
 struct Keys {
@@ -142,26 +144,60 @@ struct Avx512 {
             _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(first)),
             _mm512_loadu_si512(at + 1), _mm512_set1_epi8(second)));
     }
+
+    [[gnu::target(ZEMLO_AVX512_TARGET)]] static std::uint64_t matchesIn(__m512i bytes, char c) {
+        return inGeneralRegister(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c)));
+    }
+    // All of a word's bits, with as few vector instructions as may be, which set the
+    // kernel's pace: a NUL or a 0x1A is told by one test, which the line feeds and a few
+    // other control bytes pass too (those whose set bits are among 0x1A's: 0x02, 0x08,
+    // 0x10, 0x12, 0x18), and which ByteIndex::build confirms where it marks any.
+    template <Marks MARKS>
+    [[gnu::target(ZEMLO_AVX512_TARGET)]] static Words word(const char* at, const Keys& keys) {
+        const __m512i bytes = _mm512_loadu_si512(at);
+        Words words;
+        words.lineFeeds = matchesIn(bytes, '\n');
+        words.keyBytes = matchesIn(bytes, keys.key);
+        words.blanks = matchesIn(bytes, ' ') | matchesIn(bytes, '\t');
+        words.droppedReturns = inGeneralRegister(
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+                                        _mm512_loadu_si512(at + 1), _mm512_set1_epi8('\n')));
+        words.controlBytes =
+            inGeneralRegister(_mm512_testn_epi8_mask(bytes, _mm512_set1_epi8(~'\x1a'))) &
+            ~words.lineFeeds;
+        if constexpr (MARKS == Marks::Pair) {
+            words.secondKeyBytes = matchesIn(bytes, keys.secondKey);
+            words.pairs = inGeneralRegister(_mm512_mask_cmpeq_epi8_mask(
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(keys.pair.first)),
+                _mm512_loadu_si512(at + 1), _mm512_set1_epi8(keys.pair.second)));
+        }
+        return words;
+    }
 };
 #endif
 
 // A vector kernel: 64 bytes at a time, Vectors::WIDTH to a compare; byte 64 is read too.
+// One whose compares take the whole word at once makes all of its bits itself.
 template <class Vectors, Marks MARKS> struct IndexSixtyFour {
     [[gnu::always_inline]] Words operator()(const char* bytes, const Keys& keys) const {
-        Words words;
-        for (std::size_t part = 0; part < 64; part += Vectors::WIDTH) {
-            const char* at = bytes + part;
-            words.lineFeeds |= Vectors::matches(at, '\n') << part;
-            words.keyBytes |= Vectors::matches(at, keys.key) << part;
-            words.blanks |= Vectors::matchesEither(at, ' ', '\t') << part;
-            words.droppedReturns |= Vectors::pairs(at, '\r', '\n') << part;
-            words.controlBytes |= Vectors::matchesEither(at, '\0', '\x1a') << part;
-            if constexpr (MARKS == Marks::Pair) {
-                words.secondKeyBytes |= Vectors::matches(at, keys.secondKey) << part;
-                words.pairs |= Vectors::pairs(at, keys.pair.first, keys.pair.second) << part;
+        if constexpr (requires { Vectors::template word<MARKS>(bytes, keys); }) {
+            return Vectors::template word<MARKS>(bytes, keys);
+        } else {
+            Words words;
+            for (std::size_t part = 0; part < 64; part += Vectors::WIDTH) {
+                const char* at = bytes + part;
+                words.lineFeeds |= Vectors::matches(at, '\n') << part;
+                words.keyBytes |= Vectors::matches(at, keys.key) << part;
+                words.blanks |= Vectors::matchesEither(at, ' ', '\t') << part;
+                words.droppedReturns |= Vectors::pairs(at, '\r', '\n') << part;
+                words.controlBytes |= Vectors::matchesEither(at, '\0', '\x1a') << part;
+                if constexpr (MARKS == Marks::Pair) {
+                    words.secondKeyBytes |= Vectors::matches(at, keys.secondKey) << part;
+                    words.pairs |= Vectors::pairs(at, keys.pair.first, keys.pair.second) << part;
+                }
             }
+            return words;
         }
-        return words;
     }
 };
 

@@ -67,6 +67,32 @@ TEST(ByteIndexKernel, AgreesWithTheScalarKernelOnGeneratedBlocks) {
     }
 }
 
+// Of all the bytes, only a NUL and a 0x1A make a block hold control bytes, for every
+// kernel, wherever the byte stands among the words and beside a line feed: a kernel that
+// tells them by a looser test must not let the bytes that pass it too count.
+TEST(ByteIndexKernel, OnlyANulOrA0x1AAreControlBytes) {
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        for (const std::size_t at : {std::size_t{0}, std::size_t{62}, std::size_t{63},
+                                     std::size_t{64}, std::size_t{130}}) {
+            std::string block = std::string(140, 'x') + "\n";
+            block[20] = '\n';
+            block[at] = c;
+            block[at == 0 ? 1 : at - 1] = '\n';
+            for (const ByteIndex::Kernel kernel : availableKernels()) {
+                SCOPED_TRACE("byte " + std::to_string(value) + " at " + std::to_string(at) +
+                             ", kernel " + std::to_string(static_cast<int>(kernel)));
+                ByteIndex index(';');
+                const ByteIndex::Kernel before = ByteIndex::kernelInUse();
+                ByteIndex::useKernel(kernel);
+                index.build(block);
+                ByteIndex::useKernel(before);
+                EXPECT_EQ(index.holdsControlBytes(), c == '\0' || c == '\x1a');
+            }
+        }
+    }
+}
+
 // A line is long from MAX_PIECE_LENGTH bytes on, wherever it stands among the words, and
 // only a line that ends in a line feed counts: the block's first one from the block's start.
 TEST(ByteIndexLongLine, IsFoundFromItsLengthAlone) {
