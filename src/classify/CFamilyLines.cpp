@@ -47,7 +47,7 @@ enum class BlockSide { Outside, Inside };
 class FurtherSlashes {
 public:
     // The first "/" or line feed after each indented "/" of the word, among events.
-    std::uint64_t meet(std::uint64_t indented, std::uint64_t events) {
+    [[gnu::always_inline]] std::uint64_t meet(std::uint64_t indented, std::uint64_t events) {
         // A carry into the word and an indented "/" at its bit 0 never meet, since no carry
         // crosses a line feed and that "/" is its line's first event: one add does both.
         const std::uint64_t sum = ~events + (indented | carry_);
@@ -76,7 +76,8 @@ public:
 
     // A word's bits, with the key bytes of the next word, as a "/" in bit 63 that begins a
     // line has its line's rest there.
-    WordLook look(const ByteIndex::LineBits& bits, std::uint64_t nextKeyBytes) {
+    [[gnu::always_inline]] WordLook look(const ByteIndex::LineBits& bits,
+                                         std::uint64_t nextKeyBytes) {
         if constexpr (SIDE == BlockSide::Inside) {
             return {bits.keyBytes, 0};
         } else {
@@ -98,16 +99,17 @@ private:
 };
 
 // The lines that end in a word below the bits of counted, added to run's.
-inline void countLines(LinesBeforeStop& run, const ByteIndex::LineBits& bits,
-                       std::uint64_t commented, std::uint64_t counted) {
+[[gnu::always_inline]] inline void countLines(LinesBeforeStop& run, const ByteIndex::LineBits& bits,
+                                              std::uint64_t commented, std::uint64_t counted) {
     run.lines += std::popcount(bits.lineFeeds & counted);
     run.blankLines += std::popcount(bits.lineFeeds & bits.firstEvents & counted);
     run.lineComments += std::popcount(commented & counted);
 }
 
 // The run up to the lowest of the stops in word w.
-inline LinesBeforeStop stopIn(LinesBeforeStop run, std::size_t w, const ByteIndex::LineBits& bits,
-                              std::uint64_t commented, std::uint64_t stops) {
+[[gnu::always_inline]] inline LinesBeforeStop stopIn(LinesBeforeStop run, std::size_t w,
+                                                     const ByteIndex::LineBits& bits,
+                                                     std::uint64_t commented, std::uint64_t stops) {
     countLines(run, bits, commented, (stops - 1) & ~stops);
     run.stop = 64 * w + static_cast<std::size_t>(std::countr_zero(stops));
     return run;
@@ -119,7 +121,8 @@ inline LinesBeforeStop stopIn(LinesBeforeStop run, std::size_t w, const ByteInde
 // of the time, so those are counted without a limit, and the word that stops the pass and
 // the last word up to theirs. from < to, and begins a line.
 template <BlockSide SIDE>
-LinesBeforeStop linesBeforeStop(const ByteIndex& index, std::size_t from, std::size_t to) {
+[[gnu::always_inline]] inline LinesBeforeStop linesBeforeStop(const ByteIndex& index,
+                                                              std::size_t from, std::size_t to) {
     const std::size_t lastWord = (to - 1) / 64;
     WordLooks<SIDE> looks(from);
     LinesBeforeStop run;
@@ -194,10 +197,10 @@ bool closesBlock(const WholeLines& lines, std::size_t slash, std::size_t lineFee
     return false;
 }
 
-} // namespace
-
-void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
-                          TraceSink& traces) {
+// The whole table, inlined into each of the functions below, so that the compiler may use
+// their instructions in it.
+[[gnu::always_inline]] inline void classifyLines(const WholeLines& lines, LineCounters& counters,
+                                                 ClassifierState& state, TraceSink& traces) {
     const ByteIndex& index = lines.index;
     std::size_t start = lines.from;
     while (start < lines.to) {
@@ -249,6 +252,36 @@ void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, Class
         }
         start = lineFeed + 1;
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The pass over the words is mostly bit logic that keeps every arithmetic unit busy, and
+// the bit instructions of nearly every x86-64 processor since 2013 ("and not", above all)
+// take a twelfth of it away.
+[[gnu::target("bmi,bmi2")]] void classifyLinesWithBitInstructions(const WholeLines& lines,
+                                                                  LineCounters& counters,
+                                                                  ClassifierState& state,
+                                                                  TraceSink& traces) {
+    classifyLines(lines, counters, state, traces);
+}
+
+bool processorHasBitInstructions() {
+    static const bool has = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return has;
+}
+#endif
+
+} // namespace
+
+void classifyCFamilyLines(const WholeLines& lines, LineCounters& counters, ClassifierState& state,
+                          TraceSink& traces) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (processorHasBitInstructions()) {
+        classifyLinesWithBitInstructions(lines, counters, state, traces);
+        return;
+    }
+#endif
+    classifyLines(lines, counters, state, traces);
 }
 
 } // namespace zemlo
