@@ -97,5 +97,27 @@ TEST(TreeEntries, ATreeReadAgainHoldsOnlyTheEntriesOfItsNewBytes) {
     }
 }
 
+// A tree in git's order, its names' bytes rising: every name it holds is found, and none
+// that it lacks, whichever byte they begin with.
+TEST(TreeEntries, TheEntryOfANameIsFoundInATreeInGitsOrder) {
+    const std::vector<std::string> names = {"!x",       "-y",  ".gitignore", ".zemloignore",
+                                            "Makefile", "a.c", "sub",        "\xe4.c"};
+    std::string bytes;
+    for (std::size_t n = 0; n < names.size(); ++n)
+        bytes += entry(names[n] == "sub" ? "40000" : "100644", names[n], static_cast<char>(n));
+    const std::optional<TreeEntries> tree = TreeEntries::parse(bytes);
+    ASSERT_TRUE(tree.has_value());
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n]);
+        const TreeEntry* found = tree->named(names[n]);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, &tree->entries()[n]);
+    }
+    for (const std::string lacked : {"", "!", ".zz", ".a", "Make", "b", "subs", "\xe4", "\xff"}) {
+        SCOPED_TRACE(lacked);
+        EXPECT_EQ(tree->named(lacked), nullptr);
+    }
+}
+
 } // namespace
 } // namespace zemlo::git

@@ -102,11 +102,22 @@ std::optional<TreeEntries> HistoryGraph::readTree(const git_oid& id, bool& readA
 }
 
 std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
-    std::vector<const BufferCounts*> blobCounts;
+    // Each blob's counts where its number finds them, looked up once: a tree's sum reads
+    // them for every blob it holds.
+    struct Counted {
+        FileCounts counts;
+        SourceMode mode;
+        bool known;
+    };
+    std::vector<Counted> blobCounts;
     blobCounts.reserve(blobs_.size());
-    for (const BlobKey& key : blobs_)
-        blobCounts.push_back(counts.find(key));
-    std::vector<bool> whole; // read, and every blob under it counted
+    for (const BlobKey& key : blobs_) {
+        const BufferCounts* found = counts.find(key);
+        blobCounts.push_back(found == nullptr
+                                 ? Counted{{}, key.mode, false}
+                                 : Counted{{found->lines, found->messages, 0}, key.mode, true});
+    }
+    std::vector<char> whole; // read, and every blob under it counted
     whole.reserve(trees_.size());
     const auto sum = [&](const Node& node, const std::vector<TreeTotals>& trees, bool& allCounted) {
         if (node.known != nullptr)
@@ -117,14 +128,13 @@ std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
         for (std::uint32_t n = 0; n < node.trees; ++n) {
             const std::uint32_t tree = members[n];
             addTotals(totals, trees[tree]);
-            allCounted = allCounted && whole[tree];
+            allCounted = allCounted && whole[tree] != 0;
         }
         for (std::uint32_t n = node.trees; n < node.trees + node.blobs; ++n) {
-            const std::uint32_t blob = members[n];
-            const BufferCounts* found = blobCounts[blob];
-            allCounted = allCounted && found != nullptr;
-            if (found != nullptr)
-                totals.of(blobs_[blob].mode).add(FileCounts{found->lines, found->messages, 0});
+            const Counted& blob = blobCounts[members[n]];
+            allCounted = allCounted && blob.known;
+            if (blob.known)
+                totals.of(blob.mode).add(blob.counts);
         }
         return totals;
     };
@@ -133,7 +143,7 @@ std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
     for (std::size_t n = 0; n < trees_.size(); ++n) {
         bool allCounted = true;
         trees.push_back(sum(trees_[n], trees, allCounted)); // a tree comes after all it holds
-        whole.push_back(allCounted);
+        whole.push_back(allCounted ? 1 : 0);
         if (kept_ == TreeTotalsKept::ForACache && allCounted && trees_[n].known == nullptr) {
             counts.addTree(treeKeys_[n], trees.back());
             counts.countTreesSummed();

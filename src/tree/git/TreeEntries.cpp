@@ -27,19 +27,13 @@ git_filemode_t normalMode(std::uint32_t mode) {
     return GIT_FILEMODE_BLOB;
 }
 
-// About how many entries the bytes of a tree hold, each a name's end and an id: room for
-// exactly so many, since trees read ahead of a history's walk wait in memory.
-std::size_t entryCount(const char* at, const char* end) {
-    std::size_t count = 0;
-    while (at != end) {
-        const auto* nul =
-            static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
-        if (nul == nullptr || end - (nul + 1) < GIT_OID_RAWSZ)
-            break;
-        ++count;
-        at = nul + 1 + GIT_OID_RAWSZ;
-    }
-    return count;
+// The fewest bytes an entry takes: a mode's digit, a blank, a name's byte, its end and an id.
+constexpr std::size_t SHORTEST_ENTRY = 4 + GIT_OID_RAWSZ;
+// Room for so many entries, made at once: as many as the bytes may hold, which is not many
+// more than they hold, real entries being not much longer, and which is found without
+// reading them twice.
+std::size_t mostEntries(std::size_t bytes) {
+    return bytes / SHORTEST_ENTRY;
 }
 
 } // namespace
@@ -64,7 +58,7 @@ bool TreeEntries::assign(std::string_view bytes) {
 bool TreeEntries::parseBytes() {
     const char* at = bytes_.data();
     const char* const end = at + bytes_.size();
-    entries_.reserve(entryCount(at, end));
+    entries_.reserve(mostEntries(bytes_.size()));
     while (at != end) {
         std::uint32_t mode = 0;
         const char* modeStart = at;
@@ -118,6 +112,11 @@ const TreeEntry* TreeEntries::named(std::string_view name) const {
     for (const TreeEntry& entry : entries_) {
         if (entry.name == name)
             return &entry;
+        // Git keeps a tree's entries in the order of their names' bytes, as the library's
+        // own look-up takes it: no entry after one of a later first byte has the name.
+        if (!name.empty() && static_cast<unsigned char>(entry.name.front()) >
+                                 static_cast<unsigned char>(name.front()))
+            return nullptr;
     }
     return nullptr;
 }
