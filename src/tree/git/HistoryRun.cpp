@@ -56,12 +56,12 @@ void startReadingAhead(std::optional<TreeReadAhead>& ahead, const PackFiles& pac
     ahead.emplace(packs, std::move(trees));
 }
 
-// The roots of the paths in the repository the early history was read from, and the totals
-// of its commits where the cache knows them all; computed before the library has started,
-// for it to confirm.
+// The roots of the paths in the repository the early history was read from, and the rows
+// of its commits where the cache knows all of their totals; made before the library has
+// started, for it to confirm.
 struct EarlyAnswer {
     std::vector<SelectionRoot> roots;
-    std::optional<std::vector<TreeTotals>> totals;
+    std::optional<std::vector<CommitTotals>> rows;
 };
 
 std::optional<EarlyAnswer> answerEarly(const PackedHistory& early,
@@ -71,9 +71,16 @@ std::optional<EarlyAnswer> answerEarly(const PackedHistory& early,
     auto* found = std::get_if<std::vector<SelectionRoot>>(&roots);
     if (found == nullptr)
         return std::nullopt;
-    std::optional<std::vector<TreeTotals>> totals =
-        historyFromCache(early.chain, *found, git.selectionKey, counts);
-    return EarlyAnswer{std::move(*found), std::move(totals)};
+    EarlyAnswer answer{std::move(*found), std::nullopt};
+    const std::optional<std::vector<TreeTotals>> totals =
+        historyFromCache(early.chain, answer.roots, git.selectionKey, counts);
+    if (!totals)
+        return answer;
+    std::vector<CommitTotals>& rows = answer.rows.emplace();
+    rows.reserve(early.chain.size());
+    for (std::size_t n = 0; n < early.chain.size(); ++n)
+        rows.push_back({idText(early.chain[n].first), early.chain[n].second.date, (*totals)[n]});
+    return answer;
 }
 
 bool sameRoots(const std::vector<SelectionRoot>& one, const std::vector<SelectionRoot>& other) {
@@ -81,14 +88,6 @@ bool sameRoots(const std::vector<SelectionRoot>& one, const std::vector<Selectio
                       [](const SelectionRoot& a, const SelectionRoot& b) {
                           return a.treePath == b.treePath && a.shown == b.shown;
                       });
-}
-
-std::vector<CommitTotals> rowsOf(CommitChain& chain, std::vector<TreeTotals>& totals) {
-    std::vector<CommitTotals> rows;
-    rows.reserve(chain.size());
-    for (std::size_t n = 0; n < chain.size(); ++n)
-        rows.push_back({idText(chain[n].first), std::move(chain[n].second.date), totals[n]});
-    return rows;
 }
 
 std::variant<std::vector<git_oid>, std::string> idsOf(const CommitChain& chain) {
@@ -134,7 +133,7 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     const PackFiles& packs =
         early ? early->packs : ownPacks.emplace(PackFiles::open(opened.gitFolder));
     const std::optional<git_oid> earlyTip = early ? std::optional(early->tip) : std::nullopt;
-    std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
+    const std::optional<CommitChain> chain = packedHistory(handle, packs, git.range, early);
     const bool earlyChain =
         earlyTip && chain && !chain->empty() && git_oid_equal(&chain->back().first, &*earlyTip);
     if (ahead && !earlyChain)
@@ -150,9 +149,9 @@ measureHistory(const TreeMeasureSettings& measuring, const GitSettings& git) {
     if (auto* reason = std::get_if<std::string>(&roots))
         return GitFailure{git.range, *reason};
     const auto& selected = std::get<std::vector<SelectionRoot>>(roots);
-    if (earlyChain && answer && answer->totals && sameRoots(answer->roots, selected)) {
+    if (earlyChain && answer && answer->rows && sameRoots(answer->roots, selected)) {
         // The cache answered all of this history, which the library has now confirmed.
-        outcome.report.commits = rowsOf(*chain, *answer->totals);
+        outcome.report.commits = std::move(*answer->rows);
         return outcome;
     }
     const TreeSelection selection = selectionOf(measuring);

@@ -141,6 +141,17 @@ void writeText(const HistoryReport& report, const ReportSettings& settings, Text
     out.write(text);
 }
 
+// A field as CSV writes it; one without a byte to quote, as ids and dates are, as it is.
+void appendCsvField(std::string& text, std::string_view field) {
+    const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain)
+        text += field;
+    else
+        text += csvField(field);
+}
+
 void writeCsv(const HistoryReport& report, const ReportSettings& settings, TextSink& out) {
     std::string text;
     text.reserve((report.commits.size() + 1) * ROW_BYTES);
@@ -151,9 +162,9 @@ void writeCsv(const HistoryReport& report, const ReportSettings& settings, TextS
     text += CSV_ROW_END;
     std::vector<std::int64_t> row;
     for (const CommitTotals& commit : report.commits) {
-        text += csvField(commit.commit);
+        appendCsvField(text, commit.commit);
         text += ',';
-        text += csvField(commit.date);
+        appendCsvField(text, commit.date);
         rowNumbers(commit, settings, row);
         for (const std::int64_t number : row) {
             text += ',';
