@@ -1,6 +1,7 @@
 #include "tree/git/ChangeCounts.h"
 
 #include "tree/git/GitHandles.h"
+#include "tree/git/LineDiff.h"
 
 namespace zemlo::git {
 namespace {
@@ -29,12 +30,9 @@ void countKept(const PieceClasses& before, Stretch old, const PieceClasses& afte
     }
 }
 
-// Where a hunk's lines begin, counted from 0: a hunk with no lines on a side names the
-// line after which the other side's lines stand.
-std::size_t hunkStart(int start, int lines) {
-    const auto first = static_cast<std::size_t>(start);
-    return lines > 0 ? first - 1 : first;
-}
+// The library diffs no file larger than this, and says so; the tool's own diff leaves such
+// a pair to it so that the run says what it always said.
+constexpr std::size_t LARGEST_DIFFED = 1024UL * 1024 * 1023;
 
 git_diff_options diffOptions() {
     git_diff_options options;
@@ -45,10 +43,16 @@ git_diff_options diffOptions() {
     return options;
 }
 
-} // namespace
+// Where a hunk's lines begin, counted from 0: a hunk with no lines on a side names the
+// line after which the other side's lines stand.
+std::size_t hunkStart(int start, int lines) {
+    const auto first = static_cast<std::size_t>(start);
+    return lines > 0 ? first - 1 : first;
+}
 
-std::optional<LineChange> lineChange(std::string_view before, std::string_view after,
-                                     SourceMode mode, std::string& failure) {
+// The library's diff, for a pair it refuses.
+std::optional<std::vector<LineEdit>> libraryEdits(std::string_view before, std::string_view after,
+                                                  std::string& failure) {
     const git_diff_options options = diffOptions();
     git_patch* made = nullptr;
     if (git_patch_from_buffers(&made, before.data(), before.size(), nullptr, after.data(),
@@ -57,13 +61,7 @@ std::optional<LineChange> lineChange(std::string_view before, std::string_view a
         return std::nullopt;
     }
     const PatchHandle patch(made);
-    const PieceClasses oldClasses = PieceClasses::of(before, mode);
-    const PieceClasses newClasses = PieceClasses::of(after, mode);
-    LineChange change;
-    addPieces(oldClasses, 0, oldClasses.physicalLines(), change.before);
-    addPieces(newClasses, 0, newClasses.physicalLines(), change.after);
-    std::size_t oldLine = 0;
-    std::size_t newLine = 0;
+    std::vector<LineEdit> edits;
     const std::size_t hunks = git_patch_num_hunks(patch.get());
     for (std::size_t n = 0; n < hunks; ++n) {
         const git_diff_hunk* hunk = nullptr;
@@ -72,13 +70,38 @@ std::optional<LineChange> lineChange(std::string_view before, std::string_view a
             failure = lastGitError();
             return std::nullopt;
         }
-        const std::size_t oldStart = hunkStart(hunk->old_start, hunk->old_lines);
-        const std::size_t newStart = hunkStart(hunk->new_start, hunk->new_lines);
-        countKept(oldClasses, {oldLine, oldStart}, newClasses, newLine, change);
-        oldLine = oldStart + static_cast<std::size_t>(hunk->old_lines);
-        newLine = newStart + static_cast<std::size_t>(hunk->new_lines);
-        addPieces(oldClasses, oldStart, oldLine, change.removed);
-        addPieces(newClasses, newStart, newLine, change.added);
+        edits.push_back({hunkStart(hunk->old_start, hunk->old_lines),
+                         static_cast<std::size_t>(hunk->old_lines),
+                         hunkStart(hunk->new_start, hunk->new_lines),
+                         static_cast<std::size_t>(hunk->new_lines)});
+    }
+    return edits;
+}
+
+} // namespace
+
+std::optional<LineChange> lineChange(std::string_view before, std::string_view after,
+                                     SourceMode mode, std::string& failure) {
+    std::optional<std::vector<LineEdit>> edits;
+    if (before.size() > LARGEST_DIFFED || after.size() > LARGEST_DIFFED)
+        edits = libraryEdits(before, after, failure);
+    else
+        edits = lineEdits(before, after);
+    if (!edits)
+        return std::nullopt;
+    const PieceClasses oldClasses = PieceClasses::of(before, mode);
+    const PieceClasses newClasses = PieceClasses::of(after, mode);
+    LineChange change;
+    addPieces(oldClasses, 0, oldClasses.physicalLines(), change.before);
+    addPieces(newClasses, 0, newClasses.physicalLines(), change.after);
+    std::size_t oldLine = 0;
+    std::size_t newLine = 0;
+    for (const LineEdit& edit : *edits) {
+        countKept(oldClasses, {oldLine, edit.oldFrom}, newClasses, newLine, change);
+        oldLine = edit.oldFrom + edit.oldCount;
+        newLine = edit.newFrom + edit.newCount;
+        addPieces(oldClasses, edit.oldFrom, oldLine, change.removed);
+        addPieces(newClasses, edit.newFrom, newLine, change.added);
     }
     countKept(oldClasses, {oldLine, oldClasses.physicalLines()}, newClasses, newLine, change);
     return change;
