@@ -18,6 +18,8 @@ constexpr LineIndex MATCHLESS_RUN_WINDOW = 100;
 // A line matched many times is set aside where it stands among matchless lines, more than
 // one in this many of the run around it.
 constexpr LineIndex MATCHLESS_RUN_SHARE = 4;
+// A guess at the lines of some bytes, for the room of their kinds.
+constexpr std::size_t TYPICAL_LINE_BYTES = 16;
 // The slots that the kinds of lines are first looked up in, a power of two.
 constexpr std::size_t FIRST_SLOTS = 256;
 
@@ -28,16 +30,37 @@ LineIndex roughSquareRoot(LineIndex n) {
     return root;
 }
 
-// A hash of a line's bytes, eight at a time.
+template <class Word> Word loadWord(const char* bytes) {
+    Word word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A hash of a line's bytes, eight at a time. The last word is read whole, overlapping the
+// one before, and a short line in two overlapping halves, so that no word is put together
+// byte by byte on the stack and read back at once, which stalls the processor.
 std::uint64_t lineHash(std::string_view line) {
     constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15;
-    std::uint64_t hash = line.size() * MULTIPLIER;
-    while (!line.empty()) {
-        std::uint64_t word = 0;
-        const std::size_t taken = std::min(line.size(), sizeof word);
-        std::memcpy(&word, line.data(), taken);
-        line.remove_prefix(taken);
-        hash = std::rotl((hash ^ word) * MULTIPLIER, 29);
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        return std::rotl((hash ^ word) * MULTIPLIER, 29);
+    };
+    const char* bytes = line.data();
+    const std::size_t size = line.size();
+    std::uint64_t hash = size * MULTIPLIER;
+    if (size >= sizeof(std::uint64_t)) {
+        for (std::size_t at = 0; at + sizeof(std::uint64_t) < size; at += sizeof(std::uint64_t))
+            hash = mix(hash, loadWord<std::uint64_t>(bytes + at));
+        hash = mix(hash, loadWord<std::uint64_t>(bytes + size - sizeof(std::uint64_t)));
+    } else if (size >= sizeof(std::uint32_t)) {
+        hash = mix(hash,
+                   loadWord<std::uint32_t>(bytes) |
+                       std::uint64_t{loadWord<std::uint32_t>(bytes + size - sizeof(std::uint32_t))}
+                           << 32);
+    } else if (size > 0) {
+        const auto byte = [&](std::size_t at) {
+            return std::uint64_t{static_cast<unsigned char>(bytes[at])};
+        };
+        hash = mix(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
     }
     return hash ^ (hash >> 32);
 }
@@ -47,6 +70,7 @@ std::uint64_t lineHash(std::string_view line) {
 class LineKinds {
 public:
     void read(std::string_view bytes, DiffSide& side, bool isOld) {
+        side.kinds.reserve(bytes.size() / TYPICAL_LINE_BYTES);
         while (!bytes.empty()) {
             const std::size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
             side.kinds.push_back(kindOf(bytes.substr(0, end), isOld));
