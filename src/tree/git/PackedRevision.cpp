@@ -122,11 +122,13 @@ struct PackedHead {
     PackFiles packs;
 };
 
-std::optional<PackedHead> packedHead() {
+// Likewise the commit that a revision names, where it is HEAD or a full id.
+std::optional<PackedHead> packedHead(const std::string& revision = std::string(HEAD_NAME)) {
     std::optional<Repository> repository = likelyRepository();
     if (!repository)
         return std::nullopt;
-    const std::optional<git_oid> commit = headCommit(repository->gitFolder);
+    const std::optional<git_oid> commit =
+        revision == HEAD_NAME ? headCommit(repository->gitFolder) : idOfText(revision);
     if (!commit)
         return std::nullopt;
     PackFiles packs = PackFiles::open(repository->gitFolder);
@@ -144,9 +146,7 @@ bool PackedRevision::isOf(const Repository& opened, const git_oid& named) const 
 
 std::optional<PackedRevision> findPackedRevision(const std::string& revision,
                                                  const std::vector<std::string>& paths) {
-    if (revision != HEAD_NAME)
-        return std::nullopt;
-    std::optional<PackedHead> head = packedHead();
+    std::optional<PackedHead> head = packedHead(revision);
     if (!head)
         return std::nullopt;
     auto roots = selectionRoots(paths, head->repository);

@@ -25,9 +25,9 @@ bool sameRepository(const Repository& a, const Repository& b);
 // branch's file or its line in packed-refs. Empty where that takes more.
 std::optional<git_oid> headCommit(const std::string& gitFolder);
 
-// HEAD's commit and its tree, found in the refs and the packs alone while the library
-// starts, with the repository they were found in, for the library to confirm; then the
-// files of the tree under the paths, read from the packs too.
+// The commit of HEAD or of a full id and its tree, found in the refs and the packs alone
+// while the library starts, with the repository they were found in, for the library to confirm;
+// then the files of the tree under the paths, read from the packs too.
 struct PackedRevision {
     Repository repository;
     git_oid commit;
@@ -41,8 +41,8 @@ struct PackedRevision {
 };
 
 // Empty where any of it would need the library, for the library to do all of it: a
-// revision other than HEAD, a .git that is not a folder, a commit that the packs lack, a
-// path outside the work tree.
+// revision other than HEAD or a full id in lower case, a .git that is not a folder, a commit that
+// the packs lack, a path outside the work tree.
 std::optional<PackedRevision> findPackedRevision(const std::string& revision,
                                                  const std::vector<std::string>& paths);
 
