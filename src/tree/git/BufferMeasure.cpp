@@ -65,8 +65,10 @@ LineClass classMoved(const LineCounters& moved) {
     return LineClass::None;
 }
 
-template <class Syntax> std::vector<PieceClasses::Piece> piecesIn(std::string_view bytes) {
+template <class Syntax>
+std::vector<PieceClasses::Piece> piecesIn(std::string_view bytes, std::size_t mostLikely) {
     std::vector<PieceClasses::Piece> pieces;
+    pieces.reserve(mostLikely); // most lines are a piece each
     LineCounters counters;
     ClassifierState state;
     MessageTally traces;
@@ -111,8 +113,10 @@ BufferCounts measureBytes(std::string_view bytes, SourceMode mode) {
 
 PieceClasses PieceClasses::of(std::string_view bytes, SourceMode mode) {
     PieceClasses classes;
-    classes.pieces_ = mode == SourceMode::CFamily ? piecesIn<CFamilySyntax>(bytes)
-                                                  : piecesIn<AssemblerSyntax>(bytes);
+    const auto lineFeeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    classes.firstPiece_.reserve(lineFeeds + 2);
+    classes.pieces_ = mode == SourceMode::CFamily ? piecesIn<CFamilySyntax>(bytes, lineFeeds + 1)
+                                                  : piecesIn<AssemblerSyntax>(bytes, lineFeeds + 1);
     const std::size_t stop = std::min(bytes.find(END_OF_TEXT), bytes.size());
     std::size_t pieces = 0;
     for (std::size_t start = 0; start < bytes.size();) {
