@@ -1,6 +1,7 @@
 #include "tree/select/GitIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace zemlo {
@@ -57,78 +58,39 @@ void TrackedPaths::reserve(std::size_t paths, std::size_t bytes) {
     text_.reserve(bytes);
 }
 
-void TrackedPaths::sortIfNeeded() {
+void TrackedPaths::finish() {
     std::vector<std::uint32_t> order(starts_.size());
     std::iota(order.begin(), order.end(), 0U);
     const auto byPath = [&](std::uint32_t a, std::uint32_t b) { return (*this)[a] < (*this)[b]; };
-    if (std::is_sorted(order.begin(), order.end(), byPath))
-        return;
-    std::stable_sort(order.begin(), order.end(), byPath);
-    TrackedPaths sorted;
-    for (const std::uint32_t i : order)
-        sorted.add((*this)[i]);
-    *this = std::move(sorted);
+    if (!std::is_sorted(order.begin(), order.end(), byPath)) {
+        std::stable_sort(order.begin(), order.end(), byPath);
+        TrackedPaths sorted;
+        for (const std::uint32_t i : order)
+            sorted.add((*this)[i]);
+        *this = std::move(sorted);
+    }
+    // At most half the table is taken, so that a look-up seldom goes past a place or two.
+    std::size_t places = 1;
+    while (places < 2 * starts_.size())
+        places *= 2;
+    table_.assign(starts_.empty() ? 0 : places, 0);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = 0; i < starts_.size(); ++i) {
+        std::size_t place = std::hash<std::string_view>{}((*this)[i]) & mask;
+        while (table_[place] != 0)
+            place = (place + 1) & mask;
+        table_[place] = static_cast<std::uint32_t>(i + 1);
+    }
 }
 
 bool TrackedPaths::contains(std::string_view path) const {
-    std::size_t low = 0;
-    std::size_t high = starts_.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        const std::string_view here = (*this)[middle];
-        if (here == path)
+    if (table_.empty())
+        return false;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t place = std::hash<std::string_view>{}(path)&mask; table_[place] != 0;
+         place = (place + 1) & mask) {
+        if ((*this)[table_[place] - 1] == path)
             return true;
-        if (here < path)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return false;
-}
-
-// Only the bytes after the start that the paths within share are compared.
-TrackedPaths::Below TrackedPaths::below(std::string_view folder, const Below& within) const {
-    if (folder.empty())
-        return all();
-    std::string prefix(folder);
-    prefix += '/';
-    const std::size_t shared = std::min(within.prefixSize, prefix.size());
-    const std::string_view wanted = std::string_view(prefix).substr(shared);
-    const auto tail = [&](std::size_t i) { return (*this)[i].substr(shared); };
-    std::size_t low = within.begin;
-    std::size_t high = within.end;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (tail(middle) < wanted)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    const std::size_t begin = low;
-    high = within.end;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (tail(middle).starts_with(wanted))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return {begin, low, prefix.size()};
-}
-
-// The paths of the folder share their start, so that only what follows it is compared.
-bool TrackedPaths::contains(const Below& folder, std::string_view name) const {
-    std::size_t low = folder.begin;
-    std::size_t high = folder.end;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        const std::string_view here = (*this)[middle].substr(folder.prefixSize);
-        if (here == name)
-            return true;
-        if (here < name)
-            low = middle + 1;
-        else
-            high = middle;
     }
     return false;
 }
@@ -183,23 +145,25 @@ std::optional<TrackedPaths> readGitIndex(std::string_view bytes) {
             if (!dropped || *dropped > path.size())
                 return std::nullopt;
             path.resize(path.size() - *dropped);
-        } else {
-            path.clear();
         }
         // The flags hold the name's length only up to 4095: the NUL ends every name.
         const std::size_t end = at < bytes.size() ? bytes.find('\0', at) : std::string_view::npos;
         if (end == std::string_view::npos)
             return std::nullopt;
-        path += bytes.substr(at, end - at);
+        std::string_view name = bytes.substr(at, end - at);
+        if (version == 4) {
+            path += name;
+            name = path;
+        }
         at = end + 1;
         if (version != 4) {
             // The entry is NUL-padded to a multiple of eight bytes, with at least one NUL.
             const std::size_t length = at - start;
             at = start + (length + ENTRY_ALIGNMENT - 1) / ENTRY_ALIGNMENT * ENTRY_ALIGNMENT;
         }
-        paths.add(path);
+        paths.add(name);
     }
-    paths.sortIfNeeded();
+    paths.finish();
     return paths;
 }
 

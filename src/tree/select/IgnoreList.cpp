@@ -3,16 +3,44 @@
 #include "tree/select/GlobMatch.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zemlo {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
-constexpr std::string_view GLOB_SPECIALS = "*?[\\";
-constexpr std::string_view GLOB_END_SPECIALS = "*?]\\"; // a class ends with "]"
+// A set of bytes looked up in a table: the library's find_first_of makes a call for each
+// byte of the text, and every line of every ignore file is searched so.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes)
+            members_[static_cast<unsigned char>(c)] = true;
+    }
+    std::size_t firstIn(std::string_view text) const {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (members_[static_cast<unsigned char>(text[i])])
+                return i;
+        }
+        return std::string_view::npos;
+    }
+    std::size_t lastIn(std::string_view text) const {
+        for (std::size_t i = text.size(); i > 0; --i) {
+            if (members_[static_cast<unsigned char>(text[i - 1])])
+                return i - 1;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::array<bool, 256> members_{};
+};
+
+constexpr ByteSet GLOB_SPECIALS("*?[\\");
+constexpr ByteSet GLOB_END_SPECIALS("*?]\\"); // a class ends with "]"
 
 bool hasGlobSpecials(std::string_view text) {
-    return text.find_first_of(GLOB_SPECIALS) != std::string_view::npos;
+    return GLOB_SPECIALS.firstIn(text) != std::string_view::npos;
 }
 
 // Spaces at the end go, unless a backslash escapes the last of them; tabs stay.
@@ -78,8 +106,8 @@ bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
         pattern.form = IgnorePattern::Form::Suffix;
     if (pattern.form != IgnorePattern::Form::Glob)
         return true;
-    pattern.literalStart = line.substr(0, line.find_first_of(GLOB_SPECIALS));
-    pattern.literalEnd = line.substr(line.find_last_of(GLOB_END_SPECIALS) + 1);
+    pattern.literalStart = line.substr(0, GLOB_SPECIALS.firstIn(line));
+    pattern.literalEnd = line.substr(GLOB_END_SPECIALS.lastIn(line) + 1);
     if (pattern.literalEnd.starts_with('/'))
         pattern.literalEnd.erase(0, 1); // "**/" before it may stand for nothing
 
@@ -89,6 +117,9 @@ bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
 void IgnoreList::addText(std::string_view text) {
     if (text.starts_with(BYTE_ORDER_MARK))
         text.remove_prefix(BYTE_ORDER_MARK.size());
+    // Room for a pattern on every line, so that the patterns are not moved as they come.
+    patterns_.reserve(patterns_.size() +
+                      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         addLine(text.substr(0, end));
