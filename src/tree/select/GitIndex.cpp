@@ -47,8 +47,12 @@ std::string_view TrackedPaths::operator[](std::size_t i) const {
 }
 
 void TrackedPaths::add(std::string_view path) {
-    if (!starts_.empty() && (*this)[starts_.size() - 1] == path)
-        return; // the stages of a conflict
+    if (!starts_.empty()) {
+        const int order = (*this)[starts_.size() - 1].compare(path);
+        if (order == 0)
+            return; // the stages of a conflict
+        inOrder_ = inOrder_ && order < 0;
+    }
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_ += path;
 }
@@ -59,10 +63,12 @@ void TrackedPaths::reserve(std::size_t paths, std::size_t bytes) {
 }
 
 void TrackedPaths::finish() {
-    std::vector<std::uint32_t> order(starts_.size());
-    std::iota(order.begin(), order.end(), 0U);
-    const auto byPath = [&](std::uint32_t a, std::uint32_t b) { return (*this)[a] < (*this)[b]; };
-    if (!std::is_sorted(order.begin(), order.end(), byPath)) {
+    if (!inOrder_) {
+        std::vector<std::uint32_t> order(starts_.size());
+        std::iota(order.begin(), order.end(), 0U);
+        const auto byPath = [&](std::uint32_t a, std::uint32_t b) {
+            return (*this)[a] < (*this)[b];
+        };
         std::stable_sort(order.begin(), order.end(), byPath);
         TrackedPaths sorted;
         for (const std::uint32_t i : order)

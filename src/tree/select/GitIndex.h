@@ -30,6 +30,7 @@ public:
 private:
     std::string text_;
     std::vector<std::uint32_t> starts_; // each path ends where the next starts
+    bool inOrder_ = true;               // each path came after the one before it
     // Each path's number plus one, at its hash or the next free place after it; 0 is free.
     std::vector<std::uint32_t> table_;
 };

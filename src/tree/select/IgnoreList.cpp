@@ -117,9 +117,13 @@ bool compileIgnoreLine(std::string_view line, IgnorePattern& pattern) {
 void IgnoreList::addText(std::string_view text) {
     if (text.starts_with(BYTE_ORDER_MARK))
         text.remove_prefix(BYTE_ORDER_MARK.size());
-    // Room for a pattern on every line, so that the patterns are not moved as they come.
-    patterns_.reserve(patterns_.size() +
-                      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Room for a pattern on every line, so that the patterns are not moved as they come,
+    // nor the tables of names and suffixes made anew as they grow.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    patterns_.reserve(patterns_.size() + lines);
+    byName_.reserve(byName_.size() + lines);
+    bySuffix_.reserve(bySuffix_.size() + lines);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         addLine(text.substr(0, end));
