@@ -56,6 +56,13 @@ const std::vector<MatchCase> MATCH_CASES = {
     {"a star of one component", "src/*.c\n", "src/a/b.c", FILE_, NONE},
     {"blank lines and a lone bang", "\n   \n!\n", "x", FILE_, NONE},
     {"a pattern of one slash", "/\n", "x", FILE_, NONE},
+    {"of one name, the last that holds for a file", "gen\n!gen/\n", "gen", FILE_, IGNORE},
+    {"... and for a folder", "gen\n!gen/\n", "src/gen", FOLDER, INCLUDE},
+    {"a name after a suffix", "*.c\n!x.c\n*.h\n", "x.c", FILE_, INCLUDE},
+    {"among many names and suffixes, the latest", "a\nb\nc\n*.a\n*.b\n*.c\nx.c\n*.d\n!x.c\nz\n",
+     "d/x.c", FILE_, INCLUDE},
+    {"... and one of none of them", "a\nb\nc\n*.a\n*.b\n*.c\nx.c\n*.d\n!x.c\nz\n", "d/y.e", FILE_,
+     NONE},
 };
 
 TEST(IgnoreListMatch, AsGitReadsAnIgnoreFile) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace zemlo {
 namespace {
@@ -138,10 +139,10 @@ void IgnoreList::addLine(std::string_view line) {
     const auto index = static_cast<std::uint32_t>(patterns_.size());
     const std::string_view suffix = std::string_view(pattern.glob).substr(1);
     if (pattern.matchesBaseName && pattern.form == IgnorePattern::Form::Literal) {
-        byName_[pattern.glob].push_back(index);
+        insert(byName_, pattern.glob, index);
     } else if (pattern.matchesBaseName && pattern.form == IgnorePattern::Form::Suffix &&
                suffix.starts_with('.') && suffix.find('.', 1) == std::string_view::npos) {
-        bySuffix_[std::string(suffix)].push_back(index);
+        insert(bySuffix_, suffix, index);
     } else {
         triedOnFolders_.push_back(index);
         if (!pattern.foldersOnly)
@@ -150,11 +151,24 @@ void IgnoreList::addLine(std::string_view line) {
     patterns_.push_back(std::move(pattern));
 }
 
-void IgnoreList::takeLast(const Indices& indices, EntryKind kind, std::int64_t& best) const {
-    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
-        if (patterns_[*index].foldersOnly && kind != EntryKind::Folder)
-            continue;
-        best = std::max(best, static_cast<std::int64_t>(*index));
+void IgnoreList::insert(ByKey& keys, std::string_view key, std::uint32_t index) {
+    const Keyed keyed{std::hash<std::string_view>{}(key), index};
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), keyed), keyed);
+}
+
+void IgnoreList::takeLast(const ByKey& keys, std::string_view key, std::size_t keyStart,
+                          EntryKind kind, std::int64_t& best) const {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const auto first = std::lower_bound(keys.begin(), keys.end(), Keyed{hash, 0});
+    auto last = first;
+    while (last != keys.end() && last->hash == hash)
+        ++last;
+    while (last != first) {
+        const IgnorePattern& pattern = patterns_[(--last)->index];
+        if (std::string_view(pattern.glob).substr(keyStart) != key ||
+            (pattern.foldersOnly && kind != EntryKind::Folder))
+            continue; // another key of the same hash, or a pattern for folders alone
+        best = std::max(best, static_cast<std::int64_t>(last->index));
         return;
     }
 }
@@ -162,15 +176,11 @@ void IgnoreList::takeLast(const Indices& indices, EntryKind kind, std::int64_t& 
 IgnoreMatch IgnoreList::match(std::string_view relativePath, EntryKind kind) const {
     const std::string_view baseName = lastPathComponent(relativePath);
     std::int64_t best = -1; // the latest pattern that matches
-    if (!byName_.empty()) {
-        if (const auto found = byName_.find(baseName); found != byName_.end())
-            takeLast(found->second, kind, best);
-    }
+    if (!byName_.empty())
+        takeLast(byName_, baseName, 0, kind, best);
     if (const std::size_t dot = baseName.rfind('.');
-        !bySuffix_.empty() && dot != std::string_view::npos) {
-        if (const auto found = bySuffix_.find(baseName.substr(dot)); found != bySuffix_.end())
-            takeLast(found->second, kind, best);
-    }
+        !bySuffix_.empty() && dot != std::string_view::npos)
+        takeLast(bySuffix_, baseName.substr(dot), 1, kind, best);
     const Indices& tried = kind == EntryKind::File ? triedOnFiles_ : triedOnFolders_;
     for (auto index = tried.rbegin(); index != tried.rend() && *index > best; ++index) {
         const IgnorePattern& pattern = patterns_[*index];

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zemlo {
@@ -53,25 +52,28 @@ public:
 
 private:
     using Indices = std::vector<std::uint32_t>; // into patterns_, rising
-
-    // The last pattern of indices that holds for the kind, if later than best.
-    void takeLast(const Indices& indices, EntryKind kind, std::int64_t& best) const;
-
-    // Names are looked up as the walk finds them, without a copy.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
+    // A pattern found by a name or a suffix: the hash of that key, and the pattern's number.
+    // Kept in order, so that the patterns of a key lie together, and an ignore file's
+    // patterns take no node and no list of their own each.
+    struct Keyed {
+        std::size_t hash = 0;
+        std::uint32_t index = 0;
+        auto operator<=>(const Keyed&) const = default;
     };
-    using ByName = std::unordered_map<std::string, Indices, NameHash, std::equal_to<>>;
+    using ByKey = std::vector<Keyed>;
+
+    static void insert(ByKey& keys, std::string_view key, std::uint32_t index);
+    // The last pattern of the key that holds for the kind, if later than best; keyStart is
+    // where the key begins in the patterns' globs.
+    void takeLast(const ByKey& keys, std::string_view key, std::size_t keyStart, EntryKind kind,
+                  std::int64_t& best) const;
 
     std::vector<IgnorePattern> patterns_;
     // Most patterns of real ignore files are a name or "*.suffix": those are found by the
     // name or its last suffix, and only the rest are tried one by one, last first, down to
     // the latest found.
-    ByName byName_;
-    ByName bySuffix_; // ".o" for "*.o"
+    ByKey byName_;
+    ByKey bySuffix_; // ".o" for "*.o"
     Indices triedOnFiles_;
     Indices triedOnFolders_;
 };
