@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 targets="rate_text text_search index_kernel classifier text_mode whole_lines run"
-[ -x build/fuzz/tests/fuzz/pack_fuzzer ] && targets="$targets pack"
+[ -x build/fuzz/tests/fuzz/pack_fuzzer ] && targets="$targets pack line_diff"
 for target in $targets; do
     cp -r "tests/fuzz/corpus/$target" "$work/$target"
     echo "fuzzing $target for ${seconds}s"
