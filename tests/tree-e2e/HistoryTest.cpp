@@ -240,5 +240,27 @@ TEST_F(HistoryTest, TheCacheKeepsTheTotalsOfTreesForEachChoiceOfFiles) {
     EXPECT_EQ(runTree({"--history", "--format=csv"}, repository.path()).status, 1);
 }
 
+// A folder whose tree a commit keeps in the same place is summed again where what it takes
+// may differ: under another name, which the paths of the rules name, or below other rules.
+TEST_F(HistoryTest, AFolderKeptInPlaceIsSummedAgainUnderAnotherNameOrOtherRules) {
+    repository.commit({{"x/a.c", "int a;\n"}, {"x/t.c", "int t;\n// t\n"}});
+    repository.git({"mv", "x", "y"});
+    repository.commit({});
+    repository.commit({{".zemloignore", "s.asm\nt.c\n"}});
+    const std::vector<std::string> paths = {"--exclude=y/a.c"};
+    std::vector<std::string> args = paths;
+    args.push_back("--history=HEAD~3..HEAD");
+    const Json history = treeJson(args, repository.path());
+    const std::vector<std::string> commits = firstParents("HEAD~3..HEAD");
+    ASSERT_EQ(history["commits"].size(), commits.size());
+    for (std::size_t n = 0; n < commits.size(); ++n) {
+        SCOPED_TRACE(commits[n]);
+        std::vector<std::string> revision = paths;
+        revision.push_back("--rev=" + commits[n]);
+        const Json measured = treeJson(revision, repository.path());
+        EXPECT_EQ(history["commits"][n]["totals"], measured["totals"]);
+    }
+}
+
 } // namespace
 } // namespace zemlo::e2e

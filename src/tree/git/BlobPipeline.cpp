@@ -55,12 +55,17 @@ void BlobPipeline::add(const BlobKey& key, std::string_view path) {
 }
 
 void BlobPipeline::handOver(Worker& worker) {
+    bool waits = false;
     {
         const std::lock_guard lock(worker.mutex);
         worker.inbox.insert(worker.inbox.end(), worker.batch.begin(), worker.batch.end());
+        waits = worker.waits;
     }
     worker.batch.clear();
-    worker.wake.notify_one();
+    // A thread still busy with the blobs before takes these when it is done, unwoken: a
+    // wake is a call to the system on the caller's thread, which walks the trees.
+    if (waits)
+        worker.wake.notify_one();
 }
 
 void BlobPipeline::run(Worker& worker) {
@@ -70,7 +75,9 @@ void BlobPipeline::run(Worker& worker) {
         for (;;) {
             {
                 std::unique_lock lock(worker.mutex);
+                worker.waits = true;
                 worker.wake.wait(lock, [&] { return !worker.inbox.empty() || worker.closed; });
+                worker.waits = false;
                 if (worker.inbox.empty())
                     return;
                 work.swap(worker.inbox);

@@ -46,6 +46,7 @@ private:
         std::condition_variable wake;
         std::vector<BlobKey> inbox; // under mutex
         bool closed = false;        // under mutex
+        bool waits = false;         // under mutex: the thread waits to be woken
         std::vector<BlobKey> batch; // the caller's, handed over some at a time
         std::vector<Result> results;
         std::exception_ptr failure;

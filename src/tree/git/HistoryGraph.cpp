@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::size_t MOST_SUFFIXES_KEPT = 64;
 
-void addTotals(TreeTotals& totals, const TreeTotals& more) {
-    totals.cFamily += more.cFamily;
-    totals.assembler += more.assembler;
-}
-
 // Compared a byte at a time: a suffix is a few bytes, fewer than a call to compare them
 // would cost.
 bool isSameShortText(std::string_view one, std::string_view other) {
@@ -101,63 +96,6 @@ std::optional<TreeEntries> HistoryGraph::readTree(const git_oid& id, bool& readA
     return TreeEntries::read(repository_, packs_, id);
 }
 
-std::vector<TreeTotals> HistoryGraph::commitTotals(BlobCounts& counts) const {
-    // Each blob's counts where its number finds them, looked up once: a tree's sum reads
-    // them for every blob it holds.
-    struct Counted {
-        FileCounts counts;
-        SourceMode mode;
-        bool known;
-    };
-    std::vector<Counted> blobCounts;
-    blobCounts.reserve(blobs_.size());
-    for (const BlobKey& key : blobs_) {
-        const BufferCounts* found = counts.find(key);
-        blobCounts.push_back(found == nullptr
-                                 ? Counted{{}, key.mode, false}
-                                 : Counted{{found->lines, found->messages, 0}, key.mode, true});
-    }
-    std::vector<char> whole; // read, and every blob under it counted
-    whole.reserve(trees_.size());
-    const auto sum = [&](const Node& node, const std::vector<TreeTotals>& trees, bool& allCounted) {
-        if (node.known != nullptr)
-            return *node.known;
-        TreeTotals totals;
-        allCounted = node.read;
-        const std::uint32_t* const members = members_.data() + node.membersAt;
-        for (std::uint32_t n = 0; n < node.trees; ++n) {
-            const std::uint32_t tree = members[n];
-            addTotals(totals, trees[tree]);
-            allCounted = allCounted && whole[tree] != 0;
-        }
-        for (std::uint32_t n = node.trees; n < node.trees + node.blobs; ++n) {
-            const Counted& blob = blobCounts[members[n]];
-            allCounted = allCounted && blob.known;
-            if (blob.known)
-                totals.of(blob.mode).add(blob.counts);
-        }
-        return totals;
-    };
-    std::vector<TreeTotals> trees;
-    trees.reserve(trees_.size());
-    for (std::size_t n = 0; n < trees_.size(); ++n) {
-        bool allCounted = true;
-        trees.push_back(sum(trees_[n], trees, allCounted)); // a tree comes after all it holds
-        whole.push_back(allCounted ? 1 : 0);
-        if (kept_ == TreeTotalsKept::ForACache && allCounted && trees_[n].known == nullptr) {
-            counts.addTree(treeKeys_[n], trees.back());
-            counts.countTreesSummed();
-        }
-    }
-    std::vector<TreeTotals> totals;
-    totals.reserve(commits_.size());
-    for (const Node& node : commits_) {
-        bool allCounted = true;
-        totals.push_back(sum(node, trees, allCounted));
-    }
-    return totals;
-}
-
 std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
                                      const std::string& path, std::size_t userStart) {
     userStart_ = userStart;
@@ -169,8 +107,11 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
         Frame& top = frames_[depth_ - 1];
         if (!top.tree || top.next == top.tree->entries().size()) {
             number = finish(top);
-            if (--depth_ != 0)
-                frames_[depth_ - 1].trees.push_back(number);
+            if (--depth_ != 0) {
+                Frame& parent = frames_[depth_ - 1];
+                parent.trees.push_back(number);
+                keepPlace(parent, number);
+            }
             continue;
         }
         const std::size_t place = top.next++;
@@ -181,21 +122,26 @@ std::uint32_t HistoryGraph::treeNode(const TreeFolder& above, const git_oid& id,
             continue;
         if (const std::optional<SourceMode> mode = modeOf(entry)) {
             const git_oid& blobId = entry.id;
-            const std::vector<PlacedBlob>& last = *top.lastVersion;
+            const std::vector<PlacedBlob>& last = top.lastVersion->blobs;
             const bool same = place < last.size() && last[place].held &&
                               last[place].mode == *mode &&
                               std::memcmp(last[place].id.id, blobId.id, GIT_OID_RAWSZ) == 0;
             const std::uint32_t blob =
                 same ? last[place].number : blobNumber({blobId, *mode}, top.prefix, entry.name);
             top.blobs.push_back(blob);
-            top.placed[place] = {blobId, blob, *mode, true};
+            top.placed.blobs[place] = {blobId, blob, *mode, true};
             continue;
         }
         if (!isTree)
             continue;
+        if (const std::optional<std::uint32_t> same = placedTree(top, place)) {
+            top.trees.push_back(*same);
+            continue;
+        }
         if (const std::optional<std::uint32_t> known =
                 numberOf(entry.id, top.prefix, entry.name, top.folder)) {
             top.trees.push_back(*known);
+            keepPlace(top, *known);
             continue;
         }
         push(top.folder, entry.id, entryPath(top.prefix, entry.name)); // frames stay in place
@@ -216,7 +162,10 @@ void HistoryGraph::push(const TreeFolder& above, const git_oid& id, std::string 
         frames_.emplace_back();
     Frame& frame = frames_[depth_++];
     frame.folder = rules_.enter(above, ignoreIsBlob ? &ignore->id : nullptr, path);
-    frame.placed.assign(tree ? tree->entries().size() : 0, PlacedBlob{});
+    frame.placed.blobs.assign(tree ? tree->entries().size() : 0, PlacedBlob{});
+    frame.placed.trees.resize(tree ? tree->entries().size() : 0);
+    for (PlacedTree& placed : frame.placed.trees)
+        placed.held = false;
     frame.tree = std::move(tree);
     frame.readAhead = readAhead;
     frame.id = id;
@@ -237,12 +186,37 @@ std::uint32_t HistoryGraph::finish(Frame& frame) {
     const auto number = static_cast<std::uint32_t>(trees_.size());
     trees_.push_back(nodeOf(frame.trees, frame.blobs, frame.tree.has_value()));
     treeKeys_.push_back(frame.digest);
-    frame.lastVersion->swap(frame.placed); // the last version's room is for the next tree here
+    frame.placed.rulesKey = frame.folder.rulesKey;
+    frame.placed.userStart = userStart_;
+    std::swap(*frame.lastVersion, frame.placed); // the last version's room is for the next here
     treeNumbers_.add(frame.id, frame.path, frame.rulesKey, userStart_, number);
     if (frame.readAhead && frame.tree)
         ahead_->giveBack(std::move(*frame.tree));
     frame.tree.reset();
     return number;
+}
+
+std::optional<std::uint32_t> HistoryGraph::placedTree(Frame& frame, std::size_t place) {
+    const Version& last = *frame.lastVersion;
+    if (place >= last.trees.size() || !last.trees[place].held || last.userStart != userStart_ ||
+        last.rulesKey != frame.folder.rulesKey)
+        return std::nullopt;
+    const PlacedTree& placed = last.trees[place];
+    const TreeEntry& entry = frame.tree->entries()[place];
+    if (std::memcmp(placed.id.id, entry.id.id, GIT_OID_RAWSZ) != 0 || placed.name != entry.name)
+        return std::nullopt;
+    frame.placed.trees[place] = placed;
+    return placed.number;
+}
+
+void HistoryGraph::keepPlace(Frame& frame, std::uint32_t number) {
+    const std::size_t place = frame.next - 1; // the entry just taken
+    const TreeEntry& entry = frame.tree->entries()[place];
+    PlacedTree& placed = frame.placed.trees[place];
+    placed.id = entry.id;
+    placed.number = number;
+    placed.held = true;
+    placed.name.assign(entry.name);
 }
 
 HistoryGraph::Node HistoryGraph::nodeOf(const std::vector<std::uint32_t>& trees,

@@ -83,6 +83,22 @@ private:
         SourceMode mode = SourceMode::CFamily;
         bool held = false;
     };
+    // A tree of a tree's entry, by the entry's place, likewise: the next version of the
+    // tree finds its number without a look-up where the entry is the same and so are the
+    // rules above it, all that the number's key holds.
+    struct PlacedTree {
+        git_oid id;
+        std::uint32_t number = 0;
+        bool held = false;
+        std::string name;
+    };
+    // The tree last read at a path, by the places of its entries.
+    struct Version {
+        std::vector<PlacedBlob> blobs;
+        std::vector<PlacedTree> trees;
+        std::string rulesKey; // of the tree's own folder
+        std::size_t userStart = 0;
+    };
     // A tree being read, whose entries are taken one by one.
     struct Frame {
         std::optional<TreeEntries> tree; // empty when it cannot be read: it holds nothing
@@ -96,14 +112,19 @@ private:
         std::size_t next = 0; // its entry to take next
         std::vector<std::uint32_t> trees;
         std::vector<std::uint32_t> blobs;
-        std::vector<PlacedBlob>* lastVersion = nullptr; // of the tree at this path
-        std::vector<PlacedBlob> placed;
+        Version* lastVersion = nullptr; // of the tree at this path
+        Version placed;                 // this version, for the next
     };
 
     std::uint32_t treeNode(const TreeFolder& above, const git_oid& id, const std::string& path,
                            std::size_t userStart);
     void push(const TreeFolder& above, const git_oid& id, std::string path);
     std::uint32_t finish(Frame& frame);
+    // The number of the tree of the frame's entry at place where the last version of the
+    // frame's tree had the same there, under the same rules; else empty.
+    std::optional<std::uint32_t> placedTree(Frame& frame, std::size_t place);
+    // Keeps the number of the tree of the entry just taken, for the next version.
+    void keepPlace(Frame& frame, std::uint32_t number);
     Node nodeOf(const std::vector<std::uint32_t>& trees, const std::vector<std::uint32_t>& blobs,
                 bool read);
     // The number of the tree at folder + name, read before or of known totals; else empty.
@@ -142,7 +163,7 @@ private:
     ObjectIdTable firstBlobOfId_;             // into blobs_
     std::vector<std::uint32_t> nextBlobOfId_; // of each blob: the next of its id in another syntax
     std::vector<Node> commits_;
-    std::unordered_map<std::string, std::vector<PlacedBlob>> lastVersions_; // by tree path
+    std::unordered_map<std::string, Version> lastVersions_; // by tree path
     // The syntax of each suffix met, as it is spelt: most trees hold a handful of them.
     std::vector<std::pair<std::string, std::optional<SourceMode>>> suffixModes_;
 };
