@@ -125,5 +125,23 @@ TEST_F(PackedChangeTest, ReadsWithTheLibraryWhatThePacksLack) {
     }
 }
 
+// A revision named by its full id is read from the packs too, as HEAD is.
+TEST_F(PackedChangeTest, ARevisionByItsIdIsThatOfItsName) {
+    for (const std::string name : {"HEAD~2", "HEAD~1"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> options = {"--format=csv", "--by-file", "--stats"};
+        std::vector<std::string> byName = {"--rev=" + name};
+        std::vector<std::string> byId = {"--rev=" + repository.id(name)};
+        byName.insert(byName.end(), options.begin(), options.end());
+        byId.insert(byId.end(), options.begin(), options.end());
+        const RunResult expected = runTree(byName, repository.path());
+        const RunResult run = runTree(byId, repository.path());
+        EXPECT_EQ(expected.status, 0) << expected.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        expectBytes("standard error", run.err, expected.err);
+        expectBytes("standard output", run.out, expected.out);
+    }
+}
+
 } // namespace
 } // namespace zemlo::e2e
