@@ -163,9 +163,7 @@ void HistoryGraph::push(const TreeFolder& above, const git_oid& id, std::string 
     Frame& frame = frames_[depth_++];
     frame.folder = rules_.enter(above, ignoreIsBlob ? &ignore->id : nullptr, path);
     frame.placed.blobs.assign(tree ? tree->entries().size() : 0, PlacedBlob{});
-    frame.placed.trees.resize(tree ? tree->entries().size() : 0);
-    for (PlacedTree& placed : frame.placed.trees)
-        placed.held = false;
+    frame.placed.trees.clear(); // made once a tree below is met: most trees hold none
     frame.tree = std::move(tree);
     frame.readAhead = readAhead;
     frame.id = id;
@@ -205,14 +203,20 @@ std::optional<std::uint32_t> HistoryGraph::placedTree(Frame& frame, std::size_t 
     const TreeEntry& entry = frame.tree->entries()[place];
     if (std::memcmp(placed.id.id, entry.id.id, GIT_OID_RAWSZ) != 0 || placed.name != entry.name)
         return std::nullopt;
-    frame.placed.trees[place] = placed;
+    placedTrees(frame)[place] = placed;
     return placed.number;
+}
+
+std::vector<HistoryGraph::PlacedTree>& HistoryGraph::placedTrees(Frame& frame) {
+    if (frame.placed.trees.empty())
+        frame.placed.trees.resize(frame.tree->entries().size());
+    return frame.placed.trees;
 }
 
 void HistoryGraph::keepPlace(Frame& frame, std::uint32_t number) {
     const std::size_t place = frame.next - 1; // the entry just taken
     const TreeEntry& entry = frame.tree->entries()[place];
-    PlacedTree& placed = frame.placed.trees[place];
+    PlacedTree& placed = placedTrees(frame)[place];
     placed.id = entry.id;
     placed.number = number;
     placed.held = true;

@@ -125,6 +125,8 @@ private:
     std::optional<std::uint32_t> placedTree(Frame& frame, std::size_t place);
     // Keeps the number of the tree of the entry just taken, for the next version.
     void keepPlace(Frame& frame, std::uint32_t number);
+    // The frame's trees by the places of its entries, none held until one is kept.
+    static std::vector<PlacedTree>& placedTrees(Frame& frame);
     Node nodeOf(const std::vector<std::uint32_t>& trees, const std::vector<std::uint32_t>& blobs,
                 bool read);
     // The number of the tree at folder + name, read before or of known totals; else empty.
