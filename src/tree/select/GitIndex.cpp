@@ -1,7 +1,7 @@
 #include "tree/select/GitIndex.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <numeric>
 
 namespace zemlo {
@@ -37,6 +37,31 @@ std::optional<std::size_t> readOffset(std::string_view bytes, std::size_t& at) {
         value = ((value + 1) << 7) | (byte & 0x7fU);
     }
     return value;
+}
+
+// A path's place in the table: eight bytes at a time, each mixed in by a multiplication,
+// which takes a third of the library's steps for a path of a few dozen bytes.
+std::size_t hashOf(std::string_view path) {
+    constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t hash = path.size() * MULTIPLIER;
+    std::size_t at = 0;
+    for (; at + 8 <= path.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, path.data() + at, 8);
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 29;
+    }
+    if (at < path.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, path.data() + at, path.size() - at);
+        hash = (hash ^ word) * MULTIPLIER;
+    }
+    // Every byte then reaches the low bits, which choose the place.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 33));
 }
 
 } // namespace
@@ -82,7 +107,7 @@ void TrackedPaths::finish() {
     table_.assign(starts_.empty() ? 0 : places, 0);
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = 0; i < starts_.size(); ++i) {
-        std::size_t place = std::hash<std::string_view>{}((*this)[i]) & mask;
+        std::size_t place = hashOf((*this)[i]) & mask;
         while (table_[place] != 0)
             place = (place + 1) & mask;
         table_[place] = static_cast<std::uint32_t>(i + 1);
@@ -93,8 +118,7 @@ bool TrackedPaths::contains(std::string_view path) const {
     if (table_.empty())
         return false;
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t place = std::hash<std::string_view>{}(path)&mask; table_[place] != 0;
-         place = (place + 1) & mask) {
+    for (std::size_t place = hashOf(path) & mask; table_[place] != 0; place = (place + 1) & mask) {
         if ((*this)[table_[place] - 1] == path)
             return true;
     }
