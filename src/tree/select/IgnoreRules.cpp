@@ -223,12 +223,16 @@ bool TrackedOnly::isSo() const {
 }
 
 const IgnoreList& IgnoreFileOnDemand::patterns() const {
-    std::call_once(read_, [this] {
-        if (path_.empty())
-            return;
-        if (const std::optional<std::string> text = readWholeFile(path_))
-            patterns_.addText(*text);
-    });
+    if (read_.load(std::memory_order_acquire))
+        return patterns_;
+    std::lock_guard lock(reading_);
+    if (!read_.load(std::memory_order_relaxed)) {
+        if (!path_.empty()) {
+            if (const std::optional<std::string> text = readWholeFile(path_))
+                patterns_.addText(*text);
+        }
+        read_.store(true, std::memory_order_release);
+    }
     return patterns_;
 }
 

@@ -3,6 +3,7 @@
 #include "tree/select/GitRepository.h"
 #include "tree/select/IgnoreList.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,10 @@ public:
 
 private:
     std::string path_; // empty: there is no such file
-    mutable std::once_flag read_;
+    // Whether the file is read, looked at without a lock once it is. The system's once
+    // takes a call to the kernel each time it runs, and a walk reads hundreds of files.
+    mutable std::atomic<bool> read_ = false;
+    mutable std::mutex reading_;
     mutable IgnoreList patterns_;
 };
 
