@@ -51,6 +51,14 @@ TEST(TreeExclusion, IgnoreFilesOutsideGit) {
     });
 }
 
+// Lines that say nothing, of at least so many bytes in all.
+std::string manyCommentLines(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text += "# a line that says nothing\n";
+    return text;
+}
+
 TEST(TreeExclusion, PatternsOfTheUserBelowEachPath) {
     checkTreeCases({
         {.name = "--exclude, repeated, anchored below the PATH",
@@ -67,6 +75,12 @@ TEST(TreeExclusion, PatternsOfTheUserBelowEachPath) {
          .files = {{"patterns", "# generated\ngen/\n*.asm\n"},
                    {"src/x.c", C_LINE},
                    {"src/gen/g.c", C_LINE},
+                   {"src/s.asm", ASM_LINE}},
+         .out = CSV_HEADER + oneLineRow("src/x.c", "c")},
+        {.name = "--exclude-from of more than a read's worth is read to its last line",
+         .args = {"--format=csv", "--no-ignore", "--exclude-from=patterns", "src"},
+         .files = {{"patterns", manyCommentLines(300 * 1024) + "*.asm\n"},
+                   {"src/x.c", C_LINE},
                    {"src/s.asm", ASM_LINE}},
          .out = CSV_HEADER + oneLineRow("src/x.c", "c")},
         {.name = "--exclude applies to files named, and to their folders",
