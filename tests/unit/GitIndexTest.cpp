@@ -40,7 +40,7 @@ TEST(GitIndex, PathsInByteOrderOnceEach) {
 }
 
 // A path is tracked only as a whole: never as a folder of tracked paths, nor as the start
-// or the end of another, nor when its hash alone meets one's.
+// or the end of another.
 TEST(GitIndex, APathIsFoundWholeAmongMany) {
     std::vector<std::string> tracked = {"b", "b-c/x.c", "b.c", "b/a.c", "b/d/e.c", "b0/a.c"};
     for (int i = 0; i < 200; ++i)
@@ -66,6 +66,40 @@ TEST(GitIndex, APathIsFoundWholeAmongMany) {
                                                 "b.cc"};
     for (const std::string& path : untracked)
         EXPECT_FALSE(paths->contains(path)) << path;
+}
+
+// A folder's entries are looked for among the paths below it alone: a name is tracked
+// there only as a whole path, never as a folder of tracked paths, nor as the start of a
+// neighbour's name or of another folder's path.
+TEST(GitIndex, AnEntryIsFoundAmongItsFoldersPaths) {
+    const std::optional<TrackedPaths> paths = readGitIndex(
+        indexOf({"b", "b-c/x.c", "b.c", "b/a.c", "b/d/e.c", "b/d/f.c", "b0/a.c", "top.c"}));
+    ASSERT_TRUE(paths.has_value());
+    struct Case {
+        std::string folder;
+        std::string name;
+        bool tracked;
+    };
+    const std::vector<Case> cases = {
+        {"", "top.c", true},    {"", "b", true},       {"", "b.c", true},    {"", "a.c", false},
+        {"", "x.c", false},     {"b", "a.c", true},    {"b", "d", false},    {"b", "e.c", false},
+        {"b", "x.c", false},    {"b/d", "e.c", true},  {"b/d", "f.c", true}, {"b/d", "a.c", false},
+        {"b-c", "x.c", true},   {"b0", "a.c", true},   {"b0", "x.c", false}, {"c", "a.c", false},
+        {"b/d/e.c", "", false}, {"a", "top.c", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + " " + c.name);
+        const TrackedPaths::Below folder = paths->below(c.folder, paths->all());
+        EXPECT_EQ(paths->contains(folder, c.name), c.tracked);
+        // Found again among the paths of the folder above it, as a walk looks for them.
+        const std::size_t slash = c.folder.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const TrackedPaths::Below above = paths->below(c.folder.substr(0, slash), paths->all());
+        const TrackedPaths::Below within = paths->below(c.folder, above);
+        EXPECT_EQ(within.begin, folder.begin);
+        EXPECT_EQ(within.end, folder.end);
+    }
 }
 
 TEST(GitIndex, WhatIsNoIndexIsRefused) {

@@ -1,7 +1,6 @@
 #include "tree/select/GitIndex.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace zemlo {
@@ -37,31 +36,6 @@ std::optional<std::size_t> readOffset(std::string_view bytes, std::size_t& at) {
         value = ((value + 1) << 7) | (byte & 0x7fU);
     }
     return value;
-}
-
-// A path's place in the table: eight bytes at a time, each mixed in by a multiplication,
-// which takes a third of the library's steps for a path of a few dozen bytes.
-std::size_t hashOf(std::string_view path) {
-    constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ULL;
-    std::uint64_t hash = path.size() * MULTIPLIER;
-    std::size_t at = 0;
-    for (; at + 8 <= path.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, path.data() + at, 8);
-        hash = (hash ^ word) * MULTIPLIER;
-        hash ^= hash >> 29;
-    }
-    if (at < path.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, path.data() + at, path.size() - at);
-        hash = (hash ^ word) * MULTIPLIER;
-    }
-    // Every byte then reaches the low bits, which choose the place.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    hash *= 0xc4ceb9fe1a85ec53ULL;
-    return static_cast<std::size_t>(hash ^ (hash >> 33));
 }
 
 } // namespace
@@ -100,27 +74,67 @@ void TrackedPaths::finish() {
             sorted.add((*this)[i]);
         *this = std::move(sorted);
     }
-    // At most half the table is taken, so that a look-up seldom goes past a place or two.
-    std::size_t places = 1;
-    while (places < 2 * starts_.size())
-        places *= 2;
-    table_.assign(starts_.empty() ? 0 : places, 0);
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = 0; i < starts_.size(); ++i) {
-        std::size_t place = hashOf((*this)[i]) & mask;
-        while (table_[place] != 0)
-            place = (place + 1) & mask;
-        table_[place] = static_cast<std::uint32_t>(i + 1);
-    }
 }
 
 bool TrackedPaths::contains(std::string_view path) const {
-    if (table_.empty())
-        return false;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t place = hashOf(path) & mask; table_[place] != 0; place = (place + 1) & mask) {
-        if ((*this)[table_[place] - 1] == path)
+    std::size_t low = 0;
+    std::size_t high = starts_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::string_view here = (*this)[middle];
+        if (here == path)
             return true;
+        if (here < path)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
+
+// Only the bytes after the start that the paths within share are compared.
+TrackedPaths::Below TrackedPaths::below(std::string_view folder, const Below& within) const {
+    if (folder.empty())
+        return all();
+    std::string prefix(folder);
+    prefix += '/';
+    const std::size_t shared = std::min(within.prefixSize, prefix.size());
+    const std::string_view wanted = std::string_view(prefix).substr(shared);
+    const auto tail = [&](std::size_t i) { return (*this)[i].substr(shared); };
+    std::size_t low = within.begin;
+    std::size_t high = within.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (tail(middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const std::size_t begin = low;
+    high = within.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (tail(middle).starts_with(wanted))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {begin, low, prefix.size()};
+}
+
+// The paths of the folder share their start, so that only what follows it is compared.
+bool TrackedPaths::contains(const Below& folder, std::string_view name) const {
+    std::size_t low = folder.begin;
+    std::size_t high = folder.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::string_view here = (*this)[middle].substr(folder.prefixSize);
+        if (here == name)
+            return true;
+        if (here < name)
+            low = middle + 1;
+        else
+            high = middle;
     }
     return false;
 }

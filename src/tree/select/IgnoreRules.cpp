@@ -63,6 +63,16 @@ bool gitPatternsLeaveOut(const FolderRules& folder, const RuleEntry& entry,
     return said == IgnoreMatch::Ignore;
 }
 
+bool isTrackedFile(const RepositoryRules& repository, const RuleEntry& entry,
+                   std::string_view inRepository) {
+    if (entry.tracked == nullptr)
+        return repository.isTracked(inRepository);
+    const std::size_t slash = entry.path.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? entry.path : entry.path.substr(slash + 1);
+    return repository.tracked.contains(*entry.tracked, name);
+}
+
 // Git's own rules: a tracked file is taken whatever a pattern says, and a folder that holds
 // one is walked for it; a submodule, which the repository tracks as one entry, is walked by
 // its own rules. Below a folder that git's patterns leave out, nothing else is taken.
@@ -71,7 +81,7 @@ Selection gitSelection(const FolderRules& folder, const RuleEntry& entry) {
     const std::string_view inRepository =
         repository == nullptr ? entry.path : entry.path.substr(folder.repositoryStart);
     if (repository != nullptr) {
-        if (entry.kind == EntryKind::File && repository->isTracked(inRepository))
+        if (entry.kind == EntryKind::File && isTrackedFile(*repository, entry, inRepository))
             return Selection::Taken;
         if (entry.kind == EntryKind::Folder && repository->isTracked(inRepository))
             return Selection::Taken;

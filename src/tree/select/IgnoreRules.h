@@ -84,6 +84,8 @@ struct RuleEntry {
     EntryKind kind = EntryKind::File;
     const TrackedOnly* trackedOnly = nullptr; // of the folder that holds the entry
     bool userPatterns = true; // false for the folders above a PATH, which are not walked
+    // The tracked paths of the entry's folder, when the walk has found them.
+    const TrackedPaths::Below* tracked = nullptr;
 };
 
 // What the rules say of an entry of a folder whose rules are `folder`.

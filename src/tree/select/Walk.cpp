@@ -3,6 +3,7 @@
 #include "platform/FolderListing.h"
 #include "platform/System.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -46,6 +47,10 @@ struct PendingFolder {
     std::shared_ptr<const FolderRules> rules;
     bool ownRules = false; // rules are the folder's own already, not its parent's
     std::shared_ptr<const TrackedOnly> trackedOnly;
+    // The tracked paths below the folder once it is read, and until then those of the
+    // folder above it, where they are looked for: none when they are another repository's.
+    TrackedPaths::Below tracked{};
+    const TrackedPaths* trackedOf = nullptr;
 };
 
 class FolderWalk {
@@ -100,6 +105,15 @@ private:
             if (folder.rules->repositoryTop && folder.rules.get() != before)
                 folder.trackedOnly = nullptr; // a repository of its own, by its own rules
         }
+        if (const RepositoryRules* repository = folder.rules->repository.get()) {
+            const std::size_t start =
+                std::min(folder.rules->repositoryStart, folder.rulePath.size());
+            const TrackedPaths& tracked = repository->tracked;
+            folder.tracked =
+                tracked.below(std::string_view(folder.rulePath).substr(start),
+                              folder.trackedOf == &tracked ? folder.tracked : tracked.all());
+            folder.trackedOf = &tracked;
+        }
         for (const Entry& entry : entries)
             take(folder, entry);
     }
@@ -138,8 +152,9 @@ private:
             rulePath_ += '/';
         rulePath_ += entry.name;
         const EntryKind kind = mode ? EntryKind::File : EntryKind::Folder;
-        const Selection selection = select(settings_.rules, *folder.rules,
-                                           {rulePath_, userStart_, kind, folder.trackedOnly.get()});
+        const Selection selection =
+            select(settings_.rules, *folder.rules,
+                   {rulePath_, userStart_, kind, folder.trackedOnly.get(), true, &folder.tracked});
         if (selection == Selection::LeftOut)
             return;
         if (mode) {
@@ -147,7 +162,7 @@ private:
             return;
         }
         pending_.push_back({entryName(folder.path, entry.name), rulePath_, folder.rules, false,
-                            trackedOnlyBelow(folder, selection)});
+                            trackedOnlyBelow(folder, selection), folder.tracked, folder.trackedOf});
     }
 
     // A folder found to be walked for its tracked files alone says so of all below it.
