@@ -112,11 +112,6 @@ const TreeEntry* TreeEntries::named(std::string_view name) const {
     for (const TreeEntry& entry : entries_) {
         if (entry.name == name)
             return &entry;
-        // Git keeps a tree's entries in the order of their names' bytes, as the library's
-        // own look-up takes it: no entry after one of a later first byte has the name.
-        if (!name.empty() && static_cast<unsigned char>(entry.name.front()) >
-                                 static_cast<unsigned char>(name.front()))
-            return nullptr;
     }
     return nullptr;
 }
