@@ -86,6 +86,27 @@ TEST(MeasureCFamilyInParallel, AgreesLineByLineOnGeneratedSources) {
     }
 }
 
+// Lines that begin with a one-line "/* */" open a block from outside one and end the block
+// from inside, so the two states that a chunk is classified from swap at each of them, for
+// many kilobytes, until a line that ends a block without beginning with "/" brings them
+// together; and again in the next stretch. Where they come together lies anywhere in the
+// steps that the two go in, and the chunks are many steps long.
+TEST(MeasureCFamilyInParallel, StatesThatSwapLineAfterLine) {
+    for (const std::size_t swaps : {std::size_t{3}, std::size_t{150}, std::size_t{1200}}) {
+        std::string text;
+        for (std::size_t stretch = 0; stretch < 6; ++stretch) {
+            for (std::size_t line = 0; line < swaps + stretch * 37; ++line)
+                text += line % 5 == 4 ? "int x" + std::to_string(line) + ";\n"
+                                      : "/* note " + std::to_string(line) + " */\n";
+            text += "    y = z; /* agreed */\n\n   // line\nw;\n/*\n * open\n */\n";
+        }
+        SCOPED_TRACE(std::to_string(swaps) + " swaps, " + std::to_string(text.size()) + " bytes");
+        for (const std::size_t chunkSize : std::initializer_list<std::size_t>{4096, 16384, 65536})
+            for (const std::size_t workers : std::initializer_list<std::size_t>{1, 3})
+                expectSameAsLineByLine(text, chunkSize, workers);
+    }
+}
+
 TEST(MeasureCFamilyInParallel, ChunksLargerThanAnIndexAreReadLineByLine) {
     std::mt19937 random(99);
     const std::string text = generatedSource(random, 40000, false);
