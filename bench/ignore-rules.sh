@@ -54,21 +54,22 @@ mean_shell() {
     python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' \
         "$work/ignore-time.json"
 }
-rules_row() { # name, folder
-    local name=$1 folder=$2 with without cat_seconds
+rules_row() { # name, folder, the goal of the ratio
+    local name=$1 folder=$2 goal=$3 with without cat_seconds
     "$zemlo_tree" --format=csv "$folder" | tail -n +2 | cut -d, -f1 | tr '\n' '\0' \
         >"$work/measured.list"
     with=$(mean "$zemlo_tree $folder")
     without=$(mean "$zemlo_tree --no-ignore $folder")
     cat_seconds=$(mean_shell "xargs -0 cat < $work/measured.list > /dev/null")
-    python3 -c 'import sys; n,f,w,o,c=sys.argv[1:]; w,o,c=map(float,(w,o,c))
+    python3 -c 'import sys; n,g,f,w,o,c=sys.argv[1:]; w,o,c=map(float,(w,o,c))
 print(f"{n:<34} {int(f):>6} files  rules {w*1000:7.1f} ms  --no-ignore {o*1000:7.1f} ms"
-      f"  ratio {w/o:4.2f} (goal <= 1.3)  cat of its files {c*1000:7.1f} ms (tree/cat {w/c:4.2f},"
-      f" goal <= 0.5)")' "$name" "$(tr -cd '\0' <"$work/measured.list" | wc -c)" \
+      f"  ratio {w/o:4.2f} (goal {g})  cat of its files {c*1000:7.1f} ms (tree/cat {w/c:4.2f},"
+      f" goal <= 0.5)")' "$name" "$goal" "$(tr -cd '\0' <"$work/measured.list" | wc -c)" \
         "$with" "$without" "$cat_seconds"
 }
-rules_row "ignore rules, in a git repository" project-git
-rules_row "ignore rules, outside git" project-ignores
+rules_row "ignore rules, in a git repository" project-git "<= 1.3"
+# Outside git no index answers for a file: each meets every pattern of every folder above.
+rules_row "ignore rules, outside git" project-ignores none
 if "$zemlo_tree" --by-dir project-git >/dev/null 2>&1; then
     plain=$(mean "$zemlo_tree project-git")
     by_dir=$(mean "$zemlo_tree --by-dir project-git")
