@@ -1,6 +1,7 @@
 // zemlo-tree's own line diff against the library's, whose edits it must give exactly: on
 // two versions made from any bytes, either as they are (split at the first NUL) or as lines
 // of a few kinds, so that most lines match many others and the search's choices matter.
+#include "../support/LibraryEdits.h"
 #include "tree/git/GitHandles.h"
 #include "tree/git/LineDiff.h"
 
@@ -14,28 +15,12 @@ using namespace zemlo::git;
 
 namespace {
 
-int addHunk(const git_diff_delta*, const git_diff_hunk* hunk, void* payload) {
-    const auto start = [](int first, int lines) {
-        return static_cast<std::size_t>(lines > 0 ? first - 1 : first);
-    };
-    static_cast<std::vector<LineEdit>*>(payload)->push_back(
-        {start(hunk->old_start, hunk->old_lines), static_cast<std::size_t>(hunk->old_lines),
-         start(hunk->new_start, hunk->new_lines), static_cast<std::size_t>(hunk->new_lines)});
-    return 0;
-}
-
-std::vector<LineEdit> libraryEdits(std::string_view before, std::string_view after) {
+std::vector<LineEdit> startedLibraryEdits(std::string_view before, std::string_view after) {
     static const GitLibrary library;
-    git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
-    options.context_lines = 0;
-    options.interhunk_lines = 0;
-    options.flags |= GIT_DIFF_FORCE_TEXT;
-    std::vector<LineEdit> edits;
-    if (git_diff_buffers(before.data(), before.size(), nullptr, after.data(), after.size(), nullptr,
-                         &options, nullptr, nullptr, addHunk, nullptr, &edits) != 0)
+    auto edits = zemlo::testing_support::libraryEdits(before, after);
+    if (!edits)
         std::abort();
-    return edits;
+    return *edits;
 }
 
 // Each byte a line of one of kinds kinds; some end in CR LF, and a byte of 0xFF ends the
@@ -73,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before = madeBefore;
         after = madeAfter;
     }
-    if (lineEdits(before, after) != libraryEdits(before, after))
+    if (lineEdits(before, after) != startedLibraryEdits(before, after))
         std::abort();
     return 0;
 }

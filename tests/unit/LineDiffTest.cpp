@@ -4,6 +4,7 @@
 
 #include "tree/git/LineDiff.h"
 
+#include "../support/LibraryEdits.h"
 #include "tree/git/GitHandles.h"
 
 #include <gtest/gtest.h>
@@ -14,28 +15,7 @@
 namespace zemlo::git {
 namespace {
 
-int addHunk(const git_diff_delta*, const git_diff_hunk* hunk, void* payload) {
-    const auto start = [](int first, int lines) {
-        return static_cast<std::size_t>(lines > 0 ? first - 1 : first);
-    };
-    static_cast<std::vector<LineEdit>*>(payload)->push_back(
-        {start(hunk->old_start, hunk->old_lines), static_cast<std::size_t>(hunk->old_lines),
-         start(hunk->new_start, hunk->new_lines), static_cast<std::size_t>(hunk->new_lines)});
-    return 0;
-}
-
-std::vector<LineEdit> libraryEdits(const std::string& before, const std::string& after) {
-    git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
-    options.context_lines = 0;
-    options.interhunk_lines = 0;
-    options.flags |= GIT_DIFF_FORCE_TEXT;
-    std::vector<LineEdit> edits;
-    EXPECT_EQ(git_diff_buffers(before.data(), before.size(), nullptr, after.data(), after.size(),
-                               nullptr, &options, nullptr, nullptr, addHunk, nullptr, &edits),
-              0);
-    return edits;
-}
+using testing_support::libraryEdits;
 
 struct EditCase {
     std::string name;
